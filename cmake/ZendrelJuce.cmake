@@ -1,0 +1,39 @@
+# JUCE's modules are compiled once per build directory, into one static library that
+# every project target links, so that a change in the project never recompiles JUCE.
+set(ZENDREL_JUCE_MODULES
+  juce::juce_core juce::juce_events juce::juce_data_structures
+  juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices juce::juce_dsp)
+if(ZENDREL_WITH_GUI)
+  list(APPEND ZENDREL_JUCE_MODULES
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
+    juce::juce_audio_processors juce::juce_audio_utils)
+endif()
+
+add_library(zendrel_juce STATIC)
+target_link_libraries(zendrel_juce
+  PRIVATE ${ZENDREL_JUCE_MODULES}
+  PUBLIC juce::juce_recommended_config_flags)
+
+target_compile_definitions(zendrel_juce PUBLIC
+  JUCE_STANDALONE_APPLICATION=1
+  JUCE_DISPLAY_SPLASH_SCREEN=0
+  JUCE_REPORT_APP_USAGE=0
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_USE_MP3AUDIOFORMAT=0
+  JUCE_USE_LAME_AUDIO_FORMAT=1
+  JUCE_WEB_BROWSER=0
+  JUCE_USE_CURL=0
+  JUCE_JACK=1
+  JUCE_ALSA=1
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# Consumers see the same module definitions and include paths as the library itself.
+target_compile_definitions(zendrel_juce INTERFACE
+  $<TARGET_PROPERTY:zendrel_juce,COMPILE_DEFINITIONS>)
+target_include_directories(zendrel_juce INTERFACE
+  $<TARGET_PROPERTY:zendrel_juce,INCLUDE_DIRECTORIES>)
+# JUCE's own sources are not ours to keep warning-free.
+set_target_properties(zendrel_juce PROPERTIES CXX_VISIBILITY_PRESET default)
+target_compile_options(zendrel_juce PRIVATE -w)
