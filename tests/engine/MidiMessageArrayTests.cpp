@@ -29,3 +29,23 @@ TEST (MidiMessageArray, DropsBeyondCapacity)
 }
 
 } // namespace
+
+#include <engine/Realtime.h>
+
+namespace
+{
+
+TEST (MidiMessageArray, AddAndSortStayRealtimeSafe)
+{
+    auto a = std::make_unique<engine::MidiMessageArray>();
+    engine::callInRealtimeContext ([&]
+    {
+        for (int i = 0; i < 16; ++i)
+            a->addMidiMessage (juce::MidiMessage::noteOn (1, 60 + i, (juce::uint8) 100), 0.001 * (16 - i));
+        a->sortByTimestamp();
+        a->remove (0);
+    });
+    EXPECT_EQ (a->size(), 15);
+}
+
+} // namespace
