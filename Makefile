@@ -32,7 +32,7 @@ run: build
 	else echo "The application is not built yet."; exit 1; fi
 
 bench: build
-	@for b in $(BUILD_DIR)/bench/zendrel_bench_*; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in $(BUILD_DIR)/bench/zendrel_bench_*; do if [ -x "$$b" ]; then "$$b"; fi; done
 
 # The engine, the model and the plugins built with clang's RealtimeSanitizer:
 # any lock, allocation or wait on an audio path fails the tests.
@@ -46,7 +46,7 @@ check-rt: setup
 check-asan: setup
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_C_COMPILER=$(CLANG) -DCMAKE_CXX_COMPILER=$(CLANGXX) \
-	  -DZENDREL_WITH_GUI=OFF -DZENDREL_BENCH=OFF -DZENDREL_SANITIZER=address
+	  -DZENDREL_WITH_GUI=OFF -DZENDREL_BENCH=OFF -DZENDREL_SANITIZER=address -DZENDREL_FUZZ=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 	@bash scripts/run-tests.sh $(ASAN_BUILD_DIR) $(JOBS)
 
