@@ -21,6 +21,8 @@ const CompositeCase compositeCases[] = {
       "The track “Basse” is already occupied at this position." },
     { "La piste instrument « Lead » pointe vers une sortie ou un groupe introuvable.",
       "Instrument track “Lead” points to a missing output or group." },
+    { "La piste instrument « Pad » ne possède pas un état de sampler valide.",
+      "Instrument track “Pad” does not contain a valid sampler state." },
     { "Une note du clip MIDI « Riff » possède un identifiant mal typé.",
       "A note in MIDI clip “Riff” has an identifier of the wrong type." },
     // A name that contains the wording of the frame is kept as it is.

@@ -18,10 +18,11 @@ struct TableShape
 };
 
 // The English table: 1,170 entries (three keys twice) for the interface, plus the dialog
-// Cancel button, 27 refusal messages and six fixed parts of further composite messages.
+// Cancel button, 27 refusal messages, seven fixed parts of further composite messages and
+// 28 further whole messages.
 // The French table: JUCE's 25 device-selector texts plus the dialog Cancel button.
 const TableShape tableShapes[] = {
-    { InterfaceLanguage::English, "language: English", "gb us ca au nz ie", 1204, 1201 },
+    { InterfaceLanguage::English, "language: English", "gb us ca au nz ie", 1233, 1230 },
     { InterfaceLanguage::French, "language: French", "fr be ch ca lu mc", 26, 26 },
 };
 
