@@ -27,6 +27,12 @@ bool isEnglish (InterfaceLanguage language)
     return language == InterfaceLanguage::English;
 }
 
+// Values other than English count as French everywhere, numbers and composites included.
+InterfaceLanguage normalised (InterfaceLanguage language)
+{
+    return isEnglish (language) ? InterfaceLanguage::English : InterfaceLanguage::French;
+}
+
 void saveSettingsIfNeeded()
 {
     if (state().settings != nullptr)
@@ -100,7 +106,7 @@ InterfaceLanguage activeInterfaceLanguage()
 void setInterfaceLanguage (InterfaceLanguage language)
 {
     auto& s = state();
-    s.preferred = language;
+    s.preferred = normalised (language);
     installInterfaceTranslations (language);
 
     if (s.settings == nullptr)
@@ -119,7 +125,7 @@ void setActiveInterfaceLanguage (InterfaceLanguage language)
 
 void installInterfaceTranslations (InterfaceLanguage language)
 {
-    state().active = language;
+    state().active = normalised (language);
     juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (interfaceTableText (language), false));
 }
 

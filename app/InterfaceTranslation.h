@@ -17,6 +17,10 @@ juce::String translateInterfaceText (const juce::String& frenchText);
 // through here.
 juce::String translateComposite (const juce::String& message);
 
+// The key of the dialogs' Cancel button. "Annuler" alone is the Edit menu's Undo command; both
+// read "Annuler" in French, where the French table maps this key back to it.
+inline constexpr const char* dialogCancelButtonKey = "Annuler (dialogue)";
+
 // A number with the decimal separator of the active language; with no decimals the value is
 // rounded half away from zero.
 juce::String formatLocalisedNumber (double value, int decimals);

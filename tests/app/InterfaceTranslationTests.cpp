@@ -112,11 +112,20 @@ TEST_F (CompositeTranslationTests, UndoCommandAndCancelButtonTranslateApart)
 {
     installInterfaceTranslations (InterfaceLanguage::English);
     EXPECT_EQ (translateInterfaceText ("Annuler"), "Undo");
-    EXPECT_EQ (translateInterfaceText ("Annuler (dialogue)"), "Cancel");
+    EXPECT_EQ (translateInterfaceText (dialogCancelButtonKey), "Cancel");
 
     installInterfaceTranslations (InterfaceLanguage::French);
     EXPECT_EQ (translateInterfaceText ("Annuler"), "Annuler");
-    EXPECT_EQ (translateInterfaceText ("Annuler (dialogue)"), "Annuler");
+    EXPECT_EQ (translateInterfaceText (dialogCancelButtonKey), "Annuler");
+}
+
+TEST_F (CompositeTranslationTests, AnUnknownLanguageValueBehavesAsFrench)
+{
+    installInterfaceTranslations (static_cast<InterfaceLanguage> (7));
+
+    EXPECT_EQ (activeInterfaceLanguage(), InterfaceLanguage::French);
+    EXPECT_EQ (formatLocalisedNumber (0.5, 1), "0,5");
+    EXPECT_EQ (translateInterfaceText ("Sample rate:"), utf8 ("Fréquence d’échantillonnage :"));
 }
 
 TEST_F (CompositeTranslationTests, CreditsNameOnlyTheLibraryInUse)
