@@ -83,6 +83,7 @@ std::vector<CompositeFrame> makeFrames()
         pair ("Impossible de copier l’échantillon : ", ""),
         pair ("", " ne peut pas être lu."),
         pair ("", " ne peut pas être écrit."),
+        // Further messages built from fixed wording and names.
         pair ("La piste instrument « ", " » ne possède pas un état de sampler valide."),
         pair ("Les boutons R et IN ont été désactivés sur : ", ". Leur entrée mémorisée reste affichée, mais elle n’est plus active sur cet ordinateur."),
         nameListPair ("Le monitoring du moteur audio est commun à cette entrée ; choisissez une autre entrée ou désactivez IN sur « ", " »."),
