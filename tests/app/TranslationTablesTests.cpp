@@ -1,0 +1,154 @@
+#include "InterfaceLanguageFixture.h"
+
+#include "app/InterfaceTranslation.h"
+
+#include <ZendrelBinaryData.h>
+
+namespace zendrel::test
+{
+namespace
+{
+struct TableShape
+{
+    InterfaceLanguage language;
+    const char* languageLine;
+    const char* countries;
+    int entryLines;
+    int distinctKeys;
+};
+
+// The English table: 1,170 entries (three keys twice) for the interface, plus the dialog
+// Cancel button, 27 refusal messages, seven fixed parts of further composite messages and
+// 28 further whole messages.
+// The French table: JUCE's 25 device-selector texts plus the dialog Cancel button.
+const TableShape tableShapes[] = {
+    { InterfaceLanguage::English, "language: English", "gb us ca au nz ie", 1233, 1230 },
+    { InterfaceLanguage::French, "language: French", "fr be ch ca lu mc", 26, 26 },
+};
+
+juce::StringArray lines (const juce::String& text)
+{
+    return juce::StringArray::fromLines (text);
+}
+
+bool isEntryLine (const juce::String& line)
+{
+    return line.trimStart().startsWithChar ('"');
+}
+
+TEST (TranslationTables, LoadThroughJucesLoaderWithTheExpectedCounts)
+{
+    for (const auto& shape : tableShapes)
+    {
+        SCOPED_TRACE (shape.languageLine);
+        const auto text = interfaceTableText (shape.language);
+        const auto all = lines (text);
+
+        EXPECT_EQ (all[0], shape.languageLine);
+        EXPECT_EQ (all[1], juce::String ("countries: ") + shape.countries);
+        EXPECT_TRUE (all[2].isEmpty());
+
+        int entries = 0;
+        for (const auto& line : all)
+            entries += isEntryLine (line) ? 1 : 0;
+        EXPECT_EQ (entries, shape.entryLines);
+
+        const juce::LocalisedStrings loaded (text, false);
+        EXPECT_EQ (loaded.getMappings().size(), shape.distinctKeys);
+        EXPECT_EQ (loaded.getCountryCodes().joinIntoString (" "), shape.countries);
+    }
+}
+
+TEST (TranslationTables, AreUtf8WithLineFeedsOnly)
+{
+    const std::pair<const char*, int> tables[] = {
+        { ZendrelBinaryData::english_txt, ZendrelBinaryData::english_txtSize },
+        { ZendrelBinaryData::french_txt, ZendrelBinaryData::french_txtSize },
+    };
+
+    for (const auto& [data, size] : tables)
+    {
+        ASSERT_GT (size, 3);
+        const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+        EXPECT_FALSE (bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf) << "byte-order mark";
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (data, size));
+        EXPECT_EQ (data[size - 1], '\n');
+        EXPECT_EQ (std::string (data, (size_t) size).find ('\r'), std::string::npos);
+    }
+}
+
+juce::String leadingFrame (const juce::String& s)
+{
+    int i = 0;
+    while (i < s.length() && (s[i] == ' ' || s[i] == '\n'))
+        ++i;
+    return s.substring (0, i);
+}
+
+juce::String trailingFrame (const juce::String& s)
+{
+    int i = s.length();
+    while (i > 0 && (s[i - 1] == ' ' || s[i - 1] == '\n'))
+        --i;
+    return s.substring (i);
+}
+
+// Pieces are joined with names and numbers: an English value that loses a framing space or
+// line break glues words together. Guillemets with spaces become English quotes without them.
+TEST (TranslationTables, EnglishValuesKeepTheFramingOfTheirKeys)
+{
+    const juce::LocalisedStrings english (interfaceTableText (InterfaceLanguage::English), false);
+    const auto& mappings = english.getMappings();
+    const auto openingGuillemet = utf8 ("« ");
+    const auto closingGuillemet = utf8 (" »");
+
+    for (int i = 0; i < mappings.size(); ++i)
+    {
+        const auto key = mappings.getAllKeys()[i];
+        const auto value = mappings.getAllValues()[i];
+        SCOPED_TRACE (key);
+
+        // "16" + " bits" reads "16-bit" in English.
+        if (! key.startsWith (closingGuillemet) && key != " bits")
+        {
+            EXPECT_EQ (leadingFrame (value), leadingFrame (key));
+        }
+        if (! key.endsWith (openingGuillemet))
+        {
+            EXPECT_EQ (trailingFrame (value), trailingFrame (key));
+        }
+        EXPECT_EQ (value.retainCharacters ("\n").length(), key.retainCharacters ("\n").length());
+        EXPECT_FALSE (value.containsAnyOf (utf8 ("«»"))) << "French guillemets in English: " << value;
+    }
+}
+
+TEST (TranslationTables, EveryFixedPartOfACompositeHasAnEnglishEntry)
+{
+    const juce::LocalisedStrings english (interfaceTableText (InterfaceLanguage::English), false);
+    const auto& mappings = english.getMappings();
+    juce::StringArray pieces { utf8 (" », « ") }; // the joiner inside name lists
+
+    for (const auto& frame : compositeFrames())
+        pieces.addArray (frame.pieces);
+
+    for (const auto& piece : pieces)
+    {
+        if (piece.isNotEmpty())
+        {
+            EXPECT_TRUE (mappings.containsKey (piece)) << piece;
+        }
+    }
+}
+
+TEST (TranslationTables, FrenchTableTranslatesJucesDeviceTexts)
+{
+    const juce::LocalisedStrings french (interfaceTableText (InterfaceLanguage::French), false);
+
+    EXPECT_EQ (french.translate ("Sample rate:"), utf8 ("Fréquence d’échantillonnage :"));
+    EXPECT_EQ (french.translate ("OK"), "OK");
+    EXPECT_EQ (french.translate (utf8 ("Projet")), utf8 ("Projet"));
+    EXPECT_EQ (french.translate ("sample rate:"), "sample rate:"); // keys are case-sensitive
+}
+
+} // namespace
+} // namespace zendrel::test
