@@ -3,6 +3,7 @@
 #include "PluginFrame.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pedagogical
 {
@@ -217,6 +218,9 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
     float* outL = buffer.getWritePointer (0, rc.bufferStartSample);
     float* outR = numChannels > 1 ? buffer.getWritePointer (1, rc.bufferStartSample) : nullptr;
 
+    float gainsSize = std::numeric_limits<float>::quiet_NaN(), gainsDecay = gainsSize;
+    std::array<float, 4> lateDelay {}, lateGain {};
+
     for (int i = 0; i < rc.bufferNumSamples; ++i)
     {
         const float inL = outL[i];
@@ -233,7 +237,6 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
         const float h = damping.getNextValue();
 
         const float earlyScale = z * 1.05f + 0.45f;
-        const float lateScale = z * 0.75f + 0.65f;
 
         float earlyL = 0.0f, earlyR = 0.0f;
         for (size_t k = 0; k < 6; ++k)
@@ -248,12 +251,22 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
         const float dL = readDelayLineInterpolated (preDelayLeft, p, preDelay);
         const float dR = readDelayLineInterpolated (preDelayRight, p, preDelay);
 
-        std::array<float, 4> lateDelay {}, l {};
-        for (size_t j = 0; j < 4; ++j)
+        // The line gains change only while size or decay glide; pow is the costly part.
+        if (z != gainsSize || t != gainsDecay)
         {
-            lateDelay[j] = lateScale * row.lateLengthsMs[j] * samplesPerMs;
-            l[j] = readDelayLineInterpolated (late[j].line, late[j].writeIndex, lateDelay[j]);
+            gainsSize = z;
+            gainsDecay = t;
+            const float lateScale = z * 0.75f + 0.65f;
+            for (size_t j = 0; j < 4; ++j)
+            {
+                lateDelay[j] = lateScale * row.lateLengthsMs[j] * samplesPerMs;
+                lateGain[j] = reverbLateLineGain (lateDelay[j], sampleRate, t);
+            }
         }
+
+        std::array<float, 4> l {};
+        for (size_t j = 0; j < 4; ++j)
+            l[j] = readDelayLineInterpolated (late[j].line, late[j].writeIndex, lateDelay[j]);
 
         // Householder matrix I - 2/N: lossless mixing of the four lines.
         const float half = (l[0] + l[1] + l[2] + l[3]) * 0.5f;
@@ -267,8 +280,7 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
         {
             auto& line = late[j];
             line.dampingState += ((l[j] - half) - line.dampingState) * c;
-            const float g = reverbLateLineGain (lateDelay[j], sampleRate, t);
-            line.line[(size_t) line.writeIndex] = finiteOr (g * line.dampingState + feed[j], 0.0f);
+            line.line[(size_t) line.writeIndex] = finiteOr (lateGain[j] * line.dampingState + feed[j], 0.0f);
 
             if (++line.writeIndex >= (int) line.line.size())
                 line.writeIndex = 0;
