@@ -167,6 +167,27 @@ TEST_P (ReverbEarlyReflections, ArriveAfterThePreDelayWithTheFamilyGainsAndWidth
 
 INSTANTIATE_TEST_SUITE_P (Families, ReverbEarlyReflections, ::testing::Values (0, 1, 2, 3));
 
+TEST_F (ReverbFixture, PreDelayChangeGlidesOver25Milliseconds)
+{
+    // Pre-delay 1200 -> 0 samples from sample 600 on, one sample less per sample: the room's
+    // first reflection (350.17 samples after the pre-delay) is caught half way down the
+    // glide, at 2t - 2149.17 = 0, instead of at 950 after a jump or at 1550 without a change.
+    prepare ({ 0, 25.0f, 1.8f, 0.55f, 0.45f });
+    auto buffer = auxtest::silence (2, 3000);
+    buffer.setSample (0, 0, 1.0f);
+
+    auxtest::render (*reverb, buffer, 0, 600);
+    reverb->setParameters ({ 0, 0.0f, 1.8f, 0.55f, 0.45f });
+    auxtest::render (*reverb, buffer, 600, 2400);
+
+    int firstSound = -1;
+    for (int i = 0; i < buffer.getNumSamples() && firstSound < 0; ++i)
+        if (buffer.getSample (0, i) != 0.0f)
+            firstSound = i;
+
+    EXPECT_EQ (firstSound, 1075);
+}
+
 //==============================================================================
 struct DecayCase { int family; float decaySeconds; float size; float damping; };
 
