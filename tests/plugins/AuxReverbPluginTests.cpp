@@ -171,7 +171,8 @@ TEST_F (ReverbFixture, PreDelayChangeGlidesOver25Milliseconds)
 {
     // Pre-delay 1200 -> 0 samples from sample 600 on, one sample less per sample: the room's
     // first reflection (350.17 samples after the pre-delay) is caught half way down the
-    // glide, at 2t - 2149.17 = 0, instead of at 950 after a jump or at 1550 without a change.
+    // glide, where 2t - 2149.17 crosses 0. A jump would let the third reflection through at
+    // 824 already; without a change nothing would sound before 1550.
     prepare ({ 0, 25.0f, 1.8f, 0.55f, 0.45f });
     auto buffer = auxtest::silence (2, 3000);
     buffer.setSample (0, 0, 1.0f);
