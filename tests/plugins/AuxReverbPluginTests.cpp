@@ -130,11 +130,11 @@ TEST_F (ReverbFixture, LinesSizedForTheLongestSettingsAtTheUsableRate)
 }
 
 //==============================================================================
-// The first two reflections of a left impulse: their arrival after the pre-delay, their
-// level, and how much of them crosses to the right side.
+// A left impulse: the first two reflections after the pre-delay, their level and how much
+// of them crosses to the right side, then the first echo of the late field.
 class ReverbEarlyReflections : public ReverbFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P (ReverbEarlyReflections, ArriveAfterThePreDelayWithTheFamilyGainsAndWidth)
+TEST_P (ReverbEarlyReflections, FollowTheFamilyTable)
 {
     const int family = GetParam();
     const auto& row = pedagogical::getReverbFamilyConstants (family);
@@ -163,6 +163,20 @@ TEST_P (ReverbEarlyReflections, ArriveAfterThePreDelayWithTheFamilyGainsAndWidth
         EXPECT_NEAR (right, row.reflectionGains[(size_t) k] * cross, 1e-5f) << "reflection " << k;
         EXPECT_GT (ir.getSample (0, (int) std::floor (arrival)) + ir.getSample (0, (int) std::ceil (arrival)), 0.0f);
     }
+
+    // The late field answers first through its shortest line, fed 0.42 of the left input,
+    // with opposite signs on the two sides.
+    const float lateScale = 0.55f * 0.75f + 0.65f;
+    const float lateArrival = lateScale * row.lateLengthsMs[0] * 48.0f + 1200.0f;
+    float left = 0.0f, right = 0.0f;
+    for (int i = (int) std::floor (lateArrival) - 1; i < (int) std::floor (lateArrival) + 3; ++i)
+    {
+        left += ir.getSample (0, i);
+        right += ir.getSample (1, i);
+    }
+
+    EXPECT_NEAR (left, row.lateGain * 0.42f, 1e-5f);
+    EXPECT_NEAR (right, -row.lateGain * 0.42f, 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Families, ReverbEarlyReflections, ::testing::Values (0, 1, 2, 3));
