@@ -1,0 +1,94 @@
+#pragma once
+
+#include "SequenceLockedBlock.h"
+#include <engine/Plugin.h>
+#include <engine/Realtime.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <memory>
+#include <vector>
+
+namespace pedagogical
+{
+
+// The delay of an auxiliary return: a stereo delay with feedback and an optional ping-pong
+// mode. The return is fed by sends, so it outputs the delayed signal only.
+class AuxDelayPlugin final : public engine::Plugin
+{
+public:
+    struct Parameters
+    {
+        float delayMs = 250.0f;
+        float feedback = 0.0f; // linear factor
+        bool pingPong = false;
+    };
+
+    class Processor;
+
+    static constexpr const char* xmlTypeName = "zendrelAuxDelay";
+
+    explicit AuxDelayPlugin (const engine::PluginCreationInfo&);
+    ~AuxDelayPlugin() override;
+
+    // Message thread: the settings reach the audio thread at its next block.
+    void setParameters (const Parameters&);
+
+    juce::String getName() const override;
+    juce::String getPluginType() override;
+    juce::String getShortName (int suggestedMaxLength) override;
+
+    void initialise (const engine::PluginInitialisationInfo&) override;
+    void deinitialise() override;
+    void reset() override;
+    void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
+
+    int getNumOutputChannelsGivenInputs (int numInputChannels) override;
+    bool noTail() override;
+    double getTailLength() const override;
+    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
+
+    const Processor& getProcessor() const noexcept { return *processor; }
+
+private:
+    std::unique_ptr<Processor> processor;
+
+    JUCE_DECLARE_NON_COPYABLE (AuxDelayPlugin)
+};
+
+// Settings as the audio thread may use them: 10..2000 ms, feedback 0..0.92.
+AuxDelayPlugin::Parameters sanitiseAuxDelayParameters (AuxDelayPlugin::Parameters);
+
+// How long the echoes of sanitised settings stay above -60 dB, capped at 3 s.
+double auxDelayTailSeconds (const AuxDelayPlugin::Parameters&);
+
+class AuxDelayPlugin::Processor
+{
+public:
+    Processor();
+
+    void setParameters (const Parameters&);
+
+    void prepare (double sampleRate);
+    void release();
+    void reset();
+    void process (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING;
+    double getTailLength() const;
+
+    int getLineLength() const noexcept { return (int) left.size(); }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void tryAdoptPublished() noexcept;
+    float delayTargetSamples() const noexcept;
+    void jumpSmoothersToTargets() noexcept;
+
+    SequenceLockedBlock<Parameters> published;
+    Parameters current;
+    std::vector<float> left, right;
+    int writeIndex = 0;
+    double sampleRate = 44100.0;
+    Smoother delaySamples, feedback;
+};
+
+} // namespace pedagogical
