@@ -102,6 +102,7 @@ TEST_F (GrooveboxFixture, StepsFallOnEighthNotesAt120Bpm)
     for (int step = 0; step <= 16; ++step)
         expected.push_back (step * samplesPerStep); // beats 4 and 8 are step 0 again
     EXPECT_EQ (driver.onsets(), expected);
+    EXPECT_EQ (plugin->getCurrentStep(), 0);
 }
 
 TEST_F (GrooveboxFixture, PlaybackStartTriggersOnlyAStepThatBeginsThere)
