@@ -404,7 +404,7 @@ void PedagogicalSamplerPlugin::Processor::process (const engine::PluginRenderCon
             peakLeft = std::max (peakLeft, std::abs (out.left));
             peakRight = std::max (peakRight, std::abs (out.right));
         }
-        else
+        else if (numChannels == 1)
         {
             const float mono = (out.left + out.right) * 0.5f;
             buffer.setSample (0, index, mono);

@@ -412,6 +412,15 @@ TEST_F (GrooveboxFixture, MonoOutputFoldsBothSides)
         ASSERT_FLOAT_EQ (mono.channel (0)[i], (stereo.channel (0)[i] + stereo.channel (1)[i]) * 0.70710677f);
 }
 
+TEST_F (GrooveboxFixture, BufferWithoutChannelsStillRunsThePattern)
+{
+    instrumenttests::BlockDriver silent (*plugin, rate, 0);
+    plugin->setParameters (pattern (gb::kick, { 0, 1 }));
+    silent.renderSpan (0.0, samplesPerStep + 10);
+    EXPECT_EQ (plugin->getCurrentStep(), 1);
+    EXPECT_TRUE (voice (gb::kick).active);
+}
+
 //==============================================================================
 TEST (GrooveboxRegistration, RegistersOnceUnderItsTypeId)
 {

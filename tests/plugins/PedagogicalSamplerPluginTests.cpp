@@ -447,6 +447,14 @@ TEST_F (SamplerFixture, SilentWithoutASample)
     EXPECT_EQ (plugin->getTailLength(), 2.0);
 }
 
+TEST_F (SamplerFixture, BufferWithoutChannelsStillAdvancesTheVoices)
+{
+    start (ramp (1000), rate, { 0.0, 1.0, 0, 60, PedagogicalSamplerPlugin::loop }, 0);
+    noteOn (60);
+    render (100);
+    EXPECT_DOUBLE_EQ (plugin->getPlaybackPosition(), 0.1);
+}
+
 //==============================================================================
 TEST (SamplerRegistration, RegistersOnceUnderItsTypeId)
 {
