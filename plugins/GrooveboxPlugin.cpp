@@ -121,6 +121,7 @@ GrooveboxPlugin::Processor::Processor (const engine::TempoSequence& tempo)
 void GrooveboxPlugin::Processor::prepare (double newSampleRate)
 {
     sampleRate = pluginframe::usableSampleRate (newSampleRate);
+    coefficients = groovebox::makeVoiceCoefficients (sampleRate);
     resetState();
 }
 
@@ -250,7 +251,7 @@ groovebox::StereoValue GrooveboxPlugin::Processor::renderVoices() noexcept
         if (! v.active)
             continue;
 
-        const auto value = groovebox::renderVoice (i, v, sampleRate, noiseState);
+        const auto value = groovebox::renderVoice (i, v, coefficients, noiseState);
         left += value.left;
         right += value.right;
         ++v.samplesSinceTrigger;

@@ -147,6 +147,7 @@ private:
 
     engine::TempoSequence::Cursor tempoCursor;
     double sampleRate = 44100.0;
+    groovebox::VoiceCoefficients coefficients = groovebox::makeVoiceCoefficients (44100.0);
 
     double previousBlockEnd;
     std::int64_t lastSyncStep;

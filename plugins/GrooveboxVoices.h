@@ -41,7 +41,17 @@ namespace groovebox
         float right = 0.0f;
     };
 
+    // One-pole low-pass: coefficient a = exp(-2 pi fc / rate), fc held within 20 .. 0.45 x rate.
+    double getOnePoleCoefficient (double cutoffHz, double sampleRate) noexcept;
+    float onePoleLowPass (float x, float& state, double coefficient) noexcept;
     float onePoleLowPass (float x, float& state, double cutoffHz, double sampleRate) noexcept;
+
+    // State-variable filter: g = tan(pi fc / rate), k = 1 / max(Q, 0.1).
+    struct FilterCoefficients
+    {
+        double g = 0.0;
+        double k = 0.0;
+    };
 
     struct FilterOutput
     {
@@ -49,7 +59,28 @@ namespace groovebox
         float band = 0.0f;
     };
 
+    FilterCoefficients getFilterCoefficients (double cutoffHz, double q, double sampleRate) noexcept;
+    FilterOutput stateVariableFilter (float x, std::array<float, 2>& state, FilterCoefficients) noexcept;
     FilterOutput stateVariableFilter (float x, std::array<float, 2>& state, double cutoffHz, double q, double sampleRate) noexcept;
+
+    // Everything the voices compute from the sample rate alone, worked out once per rate
+    // so that rendering a sample does not repeat it.
+    struct VoiceCoefficients
+    {
+        double sampleRate = 44100.0;
+        FilterCoefficients kickClick;
+        std::array<double, 3> kickTanhDrive {};
+        FilterCoefficients snareHigh;
+        std::array<double, 3> snareBandHigh {}, snareBandLow {};
+        std::array<std::array<double, 2>, 3> snareToneHz {};
+        std::array<double, 3> snareTanhDrive {};
+        std::array<FilterCoefficients, 3> hatFirst, hatSecond;
+        std::array<FilterCoefficients, 2> clapBand;
+        double clapHigh = 0.0, clapLow = 0.0;
+        FilterCoefficients percussionClick, percussionBell;
+    };
+
+    VoiceCoefficients makeVoiceCoefficients (double sampleRate) noexcept;
 
     StereoValue equalPowerPan (float x, float pan) noexcept;
 
@@ -58,7 +89,7 @@ namespace groovebox
 
     // Renders one sample of an active voice (nothing for an inactive one); a voice past its
     // end time becomes inactive. The caller increases samplesSinceTrigger afterwards.
-    StereoValue renderVoice (int voice, GrooveboxVoice&, double sampleRate, std::uint32_t& noiseState) noexcept;
+    StereoValue renderVoice (int voice, GrooveboxVoice&, const VoiceCoefficients&, std::uint32_t& noiseState) noexcept;
 }
 
 } // namespace pedagogical

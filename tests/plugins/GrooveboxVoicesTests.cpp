@@ -21,12 +21,13 @@ pedagogical::GrooveboxVoice triggered (int voice, int variant, float amplitude =
 std::vector<gb::StereoValue> renderWhole (int voice, int variant, double sampleRate, float amplitude = 1.0f)
 {
     auto v = triggered (voice, variant, amplitude);
+    const auto coefficients = gb::makeVoiceCoefficients (sampleRate);
     std::uint32_t noise = gb::noiseSeed;
     std::vector<gb::StereoValue> out;
 
     while (out.size() < (size_t) (10.0 * sampleRate))
     {
-        const auto value = gb::renderVoice (voice, v, sampleRate, noise);
+        const auto value = gb::renderVoice (voice, v, coefficients, noise);
         if (! v.active)
             break;
         out.push_back (value);
