@@ -138,9 +138,32 @@ void StandardEqualiserPlugin::Processor::resetStage (EqualiserStage stage) noexc
         filter.reset();
 }
 
+void StandardEqualiserPlugin::Processor::resetChannel (size_t channel) noexcept
+{
+    for (auto& stage : stages)
+        stage[channel].reset();
+}
+
+// A non-finite value in a filter's state would keep that filter silent (or NaN) until the
+// next reset; such a state is cleared instead.
+void StandardEqualiserPlugin::Processor::resetNonFiniteFilters() noexcept
+{
+    for (auto& stage : stages)
+        for (auto& filter : stage)
+            if (! filter.hasFiniteState())
+                filter.reset();
+}
+
 float StandardEqualiserPlugin::Processor::filterSample (int channel, float x) noexcept
 {
     const auto c = (size_t) channel;
+
+    // A non-finite sample would poison every state it reaches: the filters restart instead.
+    if (! std::isfinite (x))
+    {
+        resetChannel (c);
+        return x;
+    }
 
     if (current.highPassEnabled)
         x = stages[index (EqualiserStage::highPass)][c].processSingleSampleRaw (x);
@@ -151,11 +174,9 @@ float StandardEqualiserPlugin::Processor::filterSample (int channel, float x) no
     if (current.lowPassEnabled)
         x = stages[index (EqualiserStage::lowPass)][c].processSingleSampleRaw (x);
 
-    // A non-finite sample has poisoned the channel's filter states; without clearing them
-    // the channel would stay silent until the next reset.
+    // Finite input can still overflow inside the chain.
     if (! std::isfinite (x))
-        for (auto& stage : stages)
-            stage[c].reset();
+        resetChannel (c);
 
     return x;
 }
@@ -190,6 +211,7 @@ void StandardEqualiserPlugin::Processor::process (juce::AudioBuffer<float>& buff
         }
     }
 
+    resetNonFiniteFilters();
     peaks.update (inputPeak, outputPeak, pluginframe::blockSeconds (numSamples, sampleRate));
     meters.write (peaks.snapshot (0.0f, numChannels));
 }

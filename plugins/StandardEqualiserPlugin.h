@@ -87,6 +87,14 @@ double limitFrequencyToSampleRate (double frequencyHz, double sampleRate) noexce
 juce::IIRCoefficients designEqualiserStage (EqualiserStage, const StandardEqualiserPlugin::Parameters&, double sampleRate) noexcept;
 std::array<juce::IIRCoefficients, numEqualiserStages> designEqualiserStages (const StandardEqualiserPlugin::Parameters&, double sampleRate) noexcept;
 
+// A juce::IIRFilter that tells when its state is no longer finite. The filter itself hides
+// it: a NaN output is snapped to zero while the NaN stays in the state for good.
+class EqualiserFilter : public juce::IIRFilter
+{
+public:
+    bool hasFiniteState() const noexcept { return std::isfinite (v1) && std::isfinite (v2); }
+};
+
 // The equaliser's DSP state. The audio thread owns everything but the two blocks, which are
 // where it meets the message thread.
 struct StandardEqualiserPlugin::Processor
@@ -103,7 +111,7 @@ struct StandardEqualiserPlugin::Processor
     int lastAdoptedCounter = -1;
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> inputGain, outputGain;
-    std::array<std::array<juce::IIRFilter, 2>, numEqualiserStages> stages;
+    std::array<std::array<EqualiserFilter, 2>, numEqualiserStages> stages;
     InsertPeakMeters peaks;
     InsertMeterBlock meters;
 
@@ -111,6 +119,8 @@ private:
     float filterSample (int channel, float x) noexcept;
     void applyCoefficients() noexcept;
     void resetStage (EqualiserStage) noexcept;
+    void resetChannel (size_t channel) noexcept;
+    void resetNonFiniteFilters() noexcept;
 };
 
 } // namespace pedagogical
