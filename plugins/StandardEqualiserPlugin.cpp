@@ -22,20 +22,20 @@ StandardEqualiserPlugin::Parameters sanitiseParameters (const StandardEqualiserP
 {
     const StandardEqualiserPlugin::Parameters d;
     StandardEqualiserPlugin::Parameters s = p;
-    s.inputGainDb        = sanitiseField (p.inputGainDb,        -24.0f,    24.0f, d.inputGainDb);
-    s.highPassFrequencyHz = sanitiseField (p.highPassFrequencyHz, 20.0f,   2000.0f, d.highPassFrequencyHz);
-    s.lowGainDb          = sanitiseField (p.lowGainDb,          -20.0f,    20.0f, d.lowGainDb);
-    s.lowFrequencyHz     = sanitiseField (p.lowFrequencyHz,      20.0f,   500.0f, d.lowFrequencyHz);
-    s.midGainDb          = sanitiseField (p.midGainDb,          -20.0f,    20.0f, d.midGainDb);
-    s.midFrequencyHz     = sanitiseField (p.midFrequencyHz,     100.0f,  8000.0f, d.midFrequencyHz);
-    s.midQ               = sanitiseField (p.midQ,                 0.1f,     4.0f, d.midQ);
-    s.highMidGainDb      = sanitiseField (p.highMidGainDb,      -20.0f,    20.0f, d.highMidGainDb);
-    s.highMidFrequencyHz = sanitiseField (p.highMidFrequencyHz, 400.0f, 12000.0f, d.highMidFrequencyHz);
-    s.highMidQ           = sanitiseField (p.highMidQ,             0.1f,     4.0f, d.highMidQ);
-    s.highGainDb         = sanitiseField (p.highGainDb,         -20.0f,    20.0f, d.highGainDb);
-    s.highFrequencyHz    = sanitiseField (p.highFrequencyHz,   1000.0f, 20000.0f, d.highFrequencyHz);
-    s.lowPassFrequencyHz = sanitiseField (p.lowPassFrequencyHz, 1000.0f, 20000.0f, d.lowPassFrequencyHz);
-    s.outputGainDb       = sanitiseField (p.outputGainDb,       -24.0f,    24.0f, d.outputGainDb);
+    s.inputGainDb         = sanitiseField (p.inputGainDb,         -24.0f,    24.0f, d.inputGainDb);
+    s.highPassFrequencyHz = sanitiseField (p.highPassFrequencyHz,  20.0f,  2000.0f, d.highPassFrequencyHz);
+    s.lowGainDb           = sanitiseField (p.lowGainDb,           -20.0f,    20.0f, d.lowGainDb);
+    s.lowFrequencyHz      = sanitiseField (p.lowFrequencyHz,       20.0f,   500.0f, d.lowFrequencyHz);
+    s.midGainDb           = sanitiseField (p.midGainDb,           -20.0f,    20.0f, d.midGainDb);
+    s.midFrequencyHz      = sanitiseField (p.midFrequencyHz,      100.0f,  8000.0f, d.midFrequencyHz);
+    s.midQ                = sanitiseField (p.midQ,                  0.1f,     4.0f, d.midQ);
+    s.highMidGainDb       = sanitiseField (p.highMidGainDb,       -20.0f,    20.0f, d.highMidGainDb);
+    s.highMidFrequencyHz  = sanitiseField (p.highMidFrequencyHz,  400.0f, 12000.0f, d.highMidFrequencyHz);
+    s.highMidQ            = sanitiseField (p.highMidQ,              0.1f,     4.0f, d.highMidQ);
+    s.highGainDb          = sanitiseField (p.highGainDb,          -20.0f,    20.0f, d.highGainDb);
+    s.highFrequencyHz     = sanitiseField (p.highFrequencyHz,     1000.0f, 20000.0f, d.highFrequencyHz);
+    s.lowPassFrequencyHz  = sanitiseField (p.lowPassFrequencyHz,  1000.0f, 20000.0f, d.lowPassFrequencyHz);
+    s.outputGainDb        = sanitiseField (p.outputGainDb,        -24.0f,    24.0f, d.outputGainDb);
     return s;
 }
 
