@@ -8,6 +8,9 @@
 namespace pedagogical
 {
 
+namespace insertmeters
+{
+
 // Ballistics of the insert meters: peaks fall 60 dB in 0.6 s, gain reduction 30 dB per second.
 inline float peakFallFactor (double seconds) noexcept
 {
@@ -33,6 +36,8 @@ inline void raisePeak (float& peak, float sample) noexcept
         peak = magnitude;
 }
 
+} // namespace insertmeters
+
 // The held peaks of an insert's input and output, left and right.
 struct InsertPeakMeters
 {
@@ -43,8 +48,8 @@ struct InsertPeakMeters
     {
         for (size_t c = 0; c < 2; ++c)
         {
-            heldInput[c] = heldPeakAfterBlock (heldInput[c], blockInput[c], seconds);
-            heldOutput[c] = heldPeakAfterBlock (heldOutput[c], blockOutput[c], seconds);
+            heldInput[c] = insertmeters::heldPeakAfterBlock (heldInput[c], blockInput[c], seconds);
+            heldOutput[c] = insertmeters::heldPeakAfterBlock (heldOutput[c], blockOutput[c], seconds);
         }
     }
 

@@ -56,12 +56,12 @@ namespace pluginframe
     {
         return numSamples / std::max (sampleRate, 1.0);
     }
-}
 
-// A level in dB as a linear factor: 10^(dB/20), and 0 at -100 dB or below.
-inline float gainFactorFromDb (float decibels) noexcept
-{
-    return juce::Decibels::decibelsToGain (decibels, -100.0f);
+    // A level in dB as a linear factor: 10^(dB/20), and 0 at -100 dB or below.
+    inline float gainFactorFromDb (float decibels) noexcept
+    {
+        return juce::Decibels::decibelsToGain (decibels, -100.0f);
+    }
 }
 
 } // namespace pedagogical

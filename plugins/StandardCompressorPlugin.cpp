@@ -27,13 +27,13 @@ StandardCompressorPlugin::Parameters sanitiseParameters (const StandardCompresso
     return s;
 }
 
-float envelopeCoefficient (float timeMs, double sampleRate) noexcept
+float compressorTimeCoefficient (float timeMs, double sampleRate) noexcept
 {
     const double samples = (double) timeMs * sampleRate / 1000.0;
     return (float) std::exp (-1.0 / std::max (samples, 1.0));
 }
 
-float envelopeLevelDb (float envelope) noexcept
+float compressorDetectorLevelDb (float envelope) noexcept
 {
     return std::max (20.0f * std::log10 (std::max (envelope, 1.0e-8f)), -160.0f);
 }
@@ -79,10 +79,10 @@ void StandardCompressorPlugin::Processor::adoptSettings (bool forced) noexcept
     if (! published.adoptIfNew (current, lastAdoptedCounter, forced) && ! forced)
         return;
 
-    pluginframe::setSmootherTarget (inputGain, gainFactorFromDb (current.inputGainDb));
-    pluginframe::setSmootherTarget (outputGain, gainFactorFromDb (current.outputGainDb));
-    attackCoefficient = envelopeCoefficient (current.attackMs, sampleRate);
-    releaseCoefficient = envelopeCoefficient (current.releaseMs, sampleRate);
+    pluginframe::setSmootherTarget (inputGain, pluginframe::gainFactorFromDb (current.inputGainDb));
+    pluginframe::setSmootherTarget (outputGain, pluginframe::gainFactorFromDb (current.outputGainDb));
+    attackCoefficient = compressorTimeCoefficient (current.attackMs, sampleRate);
+    releaseCoefficient = compressorTimeCoefficient (current.releaseMs, sampleRate);
 }
 
 float StandardCompressorPlugin::Processor::followEnvelope (float detectorLevel, bool levelIsFinite) noexcept
@@ -124,16 +124,16 @@ void StandardCompressorPlugin::Processor::process (juce::AudioBuffer<float>& buf
         {
             const auto ch = (size_t) c;
             x[ch] = gi * data[ch][i];
-            raisePeak (inputPeak[ch], x[ch]);
+            insertmeters::raisePeak (inputPeak[ch], x[ch]);
 
             const float magnitude = std::abs (x[ch]);
             detectorFinite = detectorFinite && std::isfinite (magnitude);
             detectorLevel = std::max (detectorLevel, magnitude);
         }
 
-        const float levelDb = envelopeLevelDb (followEnvelope (detectorLevel, detectorFinite));
+        const float levelDb = compressorDetectorLevelDb (followEnvelope (detectorLevel, detectorFinite));
         const float gainReduction = compressorGainReductionDb (levelDb, current.thresholdDb, current.ratio);
-        const float g = gainFactorFromDb (-gainReduction);
+        const float g = pluginframe::gainFactorFromDb (-gainReduction);
         blockGainReduction = std::max (blockGainReduction, gainReduction);
 
         for (int c = 0; c < numChannels; ++c)
@@ -144,13 +144,13 @@ void StandardCompressorPlugin::Processor::process (juce::AudioBuffer<float>& buf
                 y = 0.0f;
 
             data[ch][i] = y;
-            raisePeak (outputPeak[ch], y);
+            insertmeters::raisePeak (outputPeak[ch], y);
         }
     }
 
     const double seconds = pluginframe::blockSeconds (numSamples, sampleRate);
     peaks.update (inputPeak, outputPeak, seconds);
-    heldGainReductionDb = heldGainReductionAfterBlock (heldGainReductionDb, blockGainReduction, seconds);
+    heldGainReductionDb = insertmeters::heldGainReductionAfterBlock (heldGainReductionDb, blockGainReduction, seconds);
     meters.write (peaks.snapshot (heldGainReductionDb, numChannels));
 }
 

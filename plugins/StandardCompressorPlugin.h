@@ -64,10 +64,10 @@ private:
 StandardCompressorPlugin::Parameters sanitiseParameters (const StandardCompressorPlugin::Parameters&) noexcept;
 
 // The one-pole smoothing coefficient of a time constant: exp(-1 / max(samples, 1)).
-float envelopeCoefficient (float timeMs, double sampleRate) noexcept;
+float compressorTimeCoefficient (float timeMs, double sampleRate) noexcept;
 
 // The detector's level: 20 log10 of the envelope, never below -160 dB.
-float envelopeLevelDb (float envelope) noexcept;
+float compressorDetectorLevelDb (float envelope) noexcept;
 
 // Hard knee: (1 - 1/ratio) of the excess over the threshold, 0 at or below it.
 float compressorGainReductionDb (float levelDb, float thresholdDb, float ratio) noexcept;

@@ -54,10 +54,10 @@ juce::IIRCoefficients designEqualiserStage (EqualiserStage stage, const Standard
     switch (stage)
     {
         case EqualiserStage::highPass:    return juce::IIRCoefficients::makeHighPass (sampleRate, f (p.highPassFrequencyHz));
-        case EqualiserStage::lowShelf:    return juce::IIRCoefficients::makeLowShelf (sampleRate, f (p.lowFrequencyHz), shelfQ, gainFactorFromDb (p.lowGainDb));
-        case EqualiserStage::midPeak:     return juce::IIRCoefficients::makePeakFilter (sampleRate, f (p.midFrequencyHz), p.midQ, gainFactorFromDb (p.midGainDb));
-        case EqualiserStage::highMidPeak: return juce::IIRCoefficients::makePeakFilter (sampleRate, f (p.highMidFrequencyHz), p.highMidQ, gainFactorFromDb (p.highMidGainDb));
-        case EqualiserStage::highShelf:   return juce::IIRCoefficients::makeHighShelf (sampleRate, f (p.highFrequencyHz), shelfQ, gainFactorFromDb (p.highGainDb));
+        case EqualiserStage::lowShelf:    return juce::IIRCoefficients::makeLowShelf (sampleRate, f (p.lowFrequencyHz), shelfQ, pluginframe::gainFactorFromDb (p.lowGainDb));
+        case EqualiserStage::midPeak:     return juce::IIRCoefficients::makePeakFilter (sampleRate, f (p.midFrequencyHz), p.midQ, pluginframe::gainFactorFromDb (p.midGainDb));
+        case EqualiserStage::highMidPeak: return juce::IIRCoefficients::makePeakFilter (sampleRate, f (p.highMidFrequencyHz), p.highMidQ, pluginframe::gainFactorFromDb (p.highMidGainDb));
+        case EqualiserStage::highShelf:   return juce::IIRCoefficients::makeHighShelf (sampleRate, f (p.highFrequencyHz), shelfQ, pluginframe::gainFactorFromDb (p.highGainDb));
         case EqualiserStage::lowPass:     return juce::IIRCoefficients::makeLowPass (sampleRate, f (p.lowPassFrequencyHz));
     }
 
@@ -113,8 +113,8 @@ void StandardEqualiserPlugin::Processor::adoptSettings (bool forced) noexcept
     if (! published.adoptIfNew (current, lastAdoptedCounter, forced) && ! forced)
         return;
 
-    pluginframe::setSmootherTarget (inputGain, gainFactorFromDb (current.inputGainDb));
-    pluginframe::setSmootherTarget (outputGain, gainFactorFromDb (current.outputGainDb));
+    pluginframe::setSmootherTarget (inputGain, pluginframe::gainFactorFromDb (current.inputGainDb));
+    pluginframe::setSmootherTarget (outputGain, pluginframe::gainFactorFromDb (current.outputGainDb));
     applyCoefficients();
 
     // A filter switched back on must not replay what it held when it was switched off.
@@ -200,14 +200,14 @@ void StandardEqualiserPlugin::Processor::process (juce::AudioBuffer<float>& buff
         {
             const auto ch = (size_t) c;
             const float x = gi * data[ch][i];
-            raisePeak (inputPeak[ch], x);
+            insertmeters::raisePeak (inputPeak[ch], x);
 
             float y = filterSample (c, x) * go;
             if (! std::isfinite (y))
                 y = 0.0f;
 
             data[ch][i] = y;
-            raisePeak (outputPeak[ch], y);
+            insertmeters::raisePeak (outputPeak[ch], y);
         }
     }
 

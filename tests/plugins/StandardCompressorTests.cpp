@@ -71,8 +71,8 @@ TEST (CompressorGainComputer, HardKneeReduction)
         EXPECT_NEAR (pedagogical::compressorGainReductionDb (c.levelDb, c.thresholdDb, c.ratio), c.expectedReductionDb, 1e-5f)
             << c.levelDb << " dB over " << c.thresholdDb << " at " << c.ratio;
 
-    EXPECT_EQ (pedagogical::envelopeLevelDb (0.0f), -160.0f);
-    EXPECT_NEAR (pedagogical::envelopeLevelDb (1.0f), 0.0f, 1e-6f);
+    EXPECT_EQ (pedagogical::compressorDetectorLevelDb (0.0f), -160.0f);
+    EXPECT_NEAR (pedagogical::compressorDetectorLevelDb (1.0f), 0.0f, 1e-6f);
 }
 
 TEST (CompressorGainComputer, AttackAndReleaseCoefficients)
@@ -86,7 +86,7 @@ TEST (CompressorGainComputer, AttackAndReleaseCoefficients)
         { 0.3f,   1.0,     1.0 },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (pedagogical::envelopeCoefficient (c.ms, c.rate), std::exp (-1.0 / c.samples), 1e-6)
+        EXPECT_NEAR (pedagogical::compressorTimeCoefficient (c.ms, c.rate), std::exp (-1.0 / c.samples), 1e-6)
             << c.ms << " ms at " << c.rate;
 }
 

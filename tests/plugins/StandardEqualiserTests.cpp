@@ -292,7 +292,7 @@ TEST_F (EqualiserProcessing, AGainChangeRampsOverTwentyMilliseconds)
     eq->setParameters (p);
 
     const auto output = renderSignal (*eq, std::vector<float> (2000, 1.0f), 100);
-    const float from = 1.0f, to = pedagogical::gainFactorFromDb (-24.0f);
+    const float from = 1.0f, to = pedagogical::pluginframe::gainFactorFromDb (-24.0f);
     const int ramp = 882; // floor (44100 × 0.02)
 
     EXPECT_NEAR (output[0], from + (to - from) / ramp, 1e-5f);

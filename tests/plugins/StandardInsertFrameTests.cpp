@@ -98,7 +98,7 @@ TYPED_TEST (StandardInsertFrame, AMonoBufferPublishesOneChannelAndTheRightMeters
     EXPECT_EQ (t.inputChannels, 1);
     EXPECT_EQ (t.outputChannels, 1);
     EXPECT_NEAR (t.inputPeakLeft, 0.5f, 1e-6f);
-    EXPECT_NEAR (t.inputPeakRight, 0.5f * pedagogical::peakFallFactor (0.01), 1e-6f);
+    EXPECT_NEAR (t.inputPeakRight, 0.5f * pedagogical::insertmeters::peakFallFactor (0.01), 1e-6f);
 }
 
 // Peaks fall 60 dB in 0.6 s of audio, whatever the block size.
