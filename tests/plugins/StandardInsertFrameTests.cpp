@@ -4,7 +4,9 @@
 #include <plugins/StandardCompressorPlugin.h>
 #include <plugins/StandardEqualiserPlugin.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -244,6 +246,44 @@ TYPED_TEST (StandardInsertFrame, TheForcedReadOfInitialiseTriesOnceMore)
             EXPECT_EQ (this->adoptedOutputGain(), -20.0f) << "and the next block reads again";
         }
     }
+}
+
+// The setter, the audio thread and the meter reader on threads of their own: every record
+// the audio thread adopts is one the setter wrote whole.
+TYPED_TEST (StandardInsertFrame, SettingsAdoptedWhileTheSetterRunsAreNeverMixed)
+{
+    std::atomic<bool> running { true };
+    std::thread setter ([&]
+    {
+        for (int n = 0; n < 20000; ++n)
+        {
+            typename TestFixture::Parameters p;
+            p.inputGainDb = p.outputGainDb = -(float) (n % 24);
+            this->plugin->setParameters (p);
+        }
+        running = false;
+    });
+
+    std::thread reader ([&]
+    {
+        while (running)
+            EXPECT_TRUE (std::isfinite (this->plugin->getTelemetry().outputPeakLeft));
+    });
+
+    int mixed = 0, blocks = 0;
+    juce::AudioBuffer<float> buffer (2, 32);
+    while (running || blocks == 0)
+    {
+        buffer.clear();
+        render (*this->plugin, buffer);
+        const auto& current = this->plugin->getProcessor().current;
+        mixed += current.inputGainDb == current.outputGainDb ? 0 : 1;
+        ++blocks;
+    }
+
+    setter.join();
+    reader.join();
+    EXPECT_EQ (mixed, 0) << "over " << blocks << " blocks";
 }
 
 //==============================================================================
