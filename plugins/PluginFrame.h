@@ -1,6 +1,7 @@
 #pragma once
 
 #include <engine/Plugin.h>
+#include <algorithm>
 #include <cmath>
 
 namespace pedagogical
@@ -26,6 +27,40 @@ namespace pluginframe
     inline double usableSampleRate (double rate) noexcept
     {
         return (std::isfinite (rate) && rate > 0.0) ? rate : 44100.0;
+    }
+
+    // The inserts' rate: as usableSampleRate, and never below 1 Hz.
+    inline double insertSampleRate (double rate) noexcept
+    {
+        return std::max (usableSampleRate (rate), 1.0);
+    }
+
+    // A smoother's new target; one approximately equal to the current target changes nothing,
+    // so re-sending unchanged settings never restarts a ramp.
+    template <typename Smoother>
+    void setSmootherTarget (Smoother& smoother, float target) noexcept
+    {
+        if (! juce::approximatelyEqual (target, smoother.getTargetValue()))
+            smoother.setTargetValue (target);
+    }
+
+    // Jumps a smoother to its target (no ramp).
+    template <typename Smoother>
+    void snapSmootherToTarget (Smoother& smoother) noexcept
+    {
+        smoother.setCurrentAndTargetValue (smoother.getTargetValue());
+    }
+
+    // The length of a block in seconds, for meter ballistics.
+    inline double blockSeconds (int numSamples, double sampleRate) noexcept
+    {
+        return numSamples / std::max (sampleRate, 1.0);
+    }
+
+    // A level in dB as a linear factor: 10^(dB/20), and 0 at -100 dB or below.
+    inline float gainFactorFromDb (float decibels) noexcept
+    {
+        return juce::Decibels::decibelsToGain (decibels, -100.0f);
     }
 }
 

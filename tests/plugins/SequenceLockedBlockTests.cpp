@@ -47,3 +47,70 @@ TEST (SequenceLockedBlock, WriteBetweenTheTwoCounterLoadsRefusesTheCopy)
 }
 
 } // namespace
+
+namespace
+{
+
+struct Counting
+{
+    int copies = 0;
+    static void hook (void* context) { ++static_cast<Counting*> (context)->copies; }
+};
+
+// The audio thread's adoption copies only what it has not adopted yet.
+TEST (SequenceLockedBlock, AdoptionSkipsTheCopyItAlreadyHolds)
+{
+    pedagogical::SequenceLockedBlock<Settings> block;
+    Counting counting;
+    block.betweenReadsTestContext = &counting;
+    block.betweenReadsTestHook = Counting::hook;
+
+    Settings current;
+    int lastAdopted = -1;
+    block.write ({ 2.0f, 3, 0.25 });
+    EXPECT_TRUE (block.adoptIfNew (current, lastAdopted, false));
+    EXPECT_EQ (lastAdopted, 2);
+    EXPECT_EQ (current.mode, 3);
+
+    EXPECT_FALSE (block.adoptIfNew (current, lastAdopted, false));
+    EXPECT_EQ (counting.copies, 1);
+
+    block.write ({ 4.0f, 7, 0.5 });
+    EXPECT_TRUE (block.adoptIfNew (current, lastAdopted, false));
+    EXPECT_EQ (current.mode, 7);
+    EXPECT_EQ (counting.copies, 2);
+}
+
+// A writer stalled in the middle of a write: no reader waits for it, and each gives up
+// in its own way.
+TEST (SequenceLockedBlock, AnOddCounterRefusesEveryReadWithoutWaiting)
+{
+    pedagogical::SequenceLockedBlock<Settings> block;
+    block.write ({ 2.0f, 3, 0.25 });
+    block.holdOddCounterForTesting();
+
+    Settings current;
+    int lastAdopted = 2;
+    EXPECT_FALSE (block.adoptIfNew (current, lastAdopted, false));
+    EXPECT_EQ (lastAdopted, 2) << "an unforced call changes nothing";
+
+    EXPECT_FALSE (block.adoptIfNew (current, lastAdopted, true));
+    EXPECT_EQ (lastAdopted, -1) << "a failed forced call asks the next block to read again";
+    EXPECT_EQ (current.gain, 1.0f) << "and keeps the copy it had";
+
+    int counterValue = 0;
+    EXPECT_FALSE (block.readWithAttempts (current, counterValue, 8));
+
+    const auto fallback = pedagogical::readOrDefault (block, 8);
+    EXPECT_EQ (fallback.gain, 1.0f);
+    EXPECT_EQ (fallback.mode, 0);
+}
+
+TEST (SequenceLockedBlock, ReadOrDefaultGivesTheSettledRecord)
+{
+    pedagogical::SequenceLockedBlock<Settings> block;
+    block.write ({ 2.0f, 3, 0.25 });
+    EXPECT_EQ (pedagogical::readOrDefault (block, 8).mode, 3);
+}
+
+} // namespace
