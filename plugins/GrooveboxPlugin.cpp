@@ -1,6 +1,6 @@
 #include "GrooveboxPlugin.h"
 #include "PluginFrame.h"
-#include "SequenceLockedRetry.h"
+#include "SequenceLockedBlock.h"
 
 #include <engine/Edit.h>
 #include <algorithm>
@@ -419,7 +419,7 @@ void GrooveboxPlugin::setParameters (const Parameters& p)
 
 GrooveboxPlugin::Parameters GrooveboxPlugin::getParameters() const
 {
-    return readWithAttempts (processor->published, 8, Parameters {});
+    return readOrDefault (processor->published, 8);
 }
 
 void GrooveboxPlugin::setProjectTempo (double bpm)
