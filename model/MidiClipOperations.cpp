@@ -1,5 +1,6 @@
 #include "model/ProjectModel.h"
 #include "model/EditRules.h"
+#include "model/FrenchText.h"
 #include "model/VisibleNoteRange.h"
 
 namespace pedagogical
@@ -152,20 +153,20 @@ juce::String ProjectModel::pasteMidiClip (const MidiClip& clip, const juce::Stri
     auto* track = findInstrumentTrack (targetTrackId);
     if (track == nullptr)
     {
-        message = editrules::fromUtf8 (u8"Sélectionnez explicitement une piste instrument ou MIDI avant de coller.");
+        message = frenchText (u8"Sélectionnez explicitement une piste instrument ou MIDI avant de coller.");
         return {};
     }
 
     if (! std::isfinite (startBeats + clip.lengthBeats))
     {
-        message = editrules::fromUtf8 (u8"La position de fin calculée pour le collage MIDI n’est pas valide.");
+        message = frenchText (u8"La position de fin calculée pour le collage MIDI n’est pas valide.");
         return {};
     }
 
     if (collidesWithClipOf (*track, startBeats, clip.lengthBeats))
     {
-        message = editrules::fromUtf8 (u8"La piste « ") + track->name
-                + editrules::fromUtf8 (u8" » contient déjà un clip MIDI à la tête de lecture. "
+        message = frenchText (u8"La piste « ") + track->name
+                + frenchText (u8" » contient déjà un clip MIDI à la tête de lecture. "
                                        u8"Déplacez la tête ou choisissez une zone libre.");
         return {};
     }
