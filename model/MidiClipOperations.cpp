@@ -1,4 +1,5 @@
 #include "model/ProjectModel.h"
+#include "model/ClipLookup.h"
 #include "model/EditRules.h"
 #include "model/FrenchText.h"
 #include "model/VisibleNoteRange.h"
@@ -13,12 +14,6 @@ namespace
     {
         std::stable_sort (clip.notes.begin(), clip.notes.end(),
                           [] (const MidiNote& a, const MidiNote& b) { return a.startBeats < b.startBeats; });
-    }
-
-    void sortClips (InstrumentTrack& track)
-    {
-        std::stable_sort (track.clips.begin(), track.clips.end(),
-                          [] (const MidiClip& a, const MidiClip& b) { return a.startBeats < b.startBeats; });
     }
 
     int clampedVelocity (int velocity) noexcept
@@ -126,7 +121,7 @@ MidiClip& ProjectModel::addMidiClip (InstrumentTrack& track, double startBeats, 
 
     const auto newId = clip.id;
     track.clips.push_back (std::move (clip));
-    sortClips (track);
+    sortMidiClips (track);
     return *findMidiClipIn (track, newId);
 }
 
@@ -180,7 +175,7 @@ juce::String ProjectModel::pasteMidiClip (const MidiClip& clip, const juce::Stri
 
     const auto newId = pasted.id;
     track->clips.push_back (std::move (pasted));
-    sortClips (*track);
+    sortMidiClips (*track);
     return newId;
 }
 

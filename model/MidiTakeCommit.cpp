@@ -1,4 +1,5 @@
 #include "model/ProjectModel.h"
+#include "model/ClipLookup.h"
 #include "model/EditRules.h"
 #include "model/FrenchText.h"
 
@@ -137,8 +138,7 @@ bool ProjectModel::commitMidiTakes (const std::vector<MidiTake>& takes, std::vec
         accepted[i].track->clips.push_back (std::move (clips[i]));
 
     for (const auto& entry : accepted)
-        std::stable_sort (entry.track->clips.begin(), entry.track->clips.end(),
-                          [] (const MidiClip& a, const MidiClip& b) { return a.startBeats < b.startBeats; });
+        sortMidiClips (*entry.track);
     return true;
 }
 }
