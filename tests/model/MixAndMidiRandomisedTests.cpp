@@ -1,15 +1,12 @@
 // Random sequences of the instrument, MIDI, take, bus, marker, tempo and track operations,
-// mixed with audio clip edits, must keep every model invariant; refused all-or-nothing
-// operations must leave the clips exactly as they were.
+// mixed with the clip operations, must keep every model invariant; a call that reports no
+// change must leave the clips exactly as they were.
 
 #include "ModelBuilders.h"
-#include "ModelInvariants.h"
-#include "model/ProjectModel.h"
+#include "RandomModelEditing.h"
 
 #include <gtest/gtest.h>
-#include <random>
 
-using namespace pedagogical;
 using namespace modeltest;
 
 namespace
@@ -43,7 +40,8 @@ juce::String firstMixOrNoteProblem (const ProjectModel& model)
     for (const auto& track : model.instrumentTracks)
     {
         if (! sendInRange (track.delaySendDb) || ! sendInRange (track.reverbSendDb) || ! levelInRange (track.volumeDb)
-            || track.midiChannel < 1 || track.midiChannel > 16 || track.name.trim().isEmpty())
+            || ! (track.pan >= -1.0 && track.pan <= 1.0) || track.midiChannel < 1 || track.midiChannel > 16
+            || track.name.trim().isEmpty())
             return "instrument strip " + track.name;
 
         for (const auto& clip : track.clips)
@@ -60,7 +58,7 @@ juce::String firstMixOrNoteProblem (const ProjectModel& model)
     }
 
     for (const auto& aux : model.auxTracks)
-        if (! levelInRange (aux.volumeDb) || aux.effect < 0 || aux.effect > 3 || aux.name.isEmpty())
+        if (! levelInRange (aux.volumeDb) || ! isValidAuxEffect (aux.effect) || aux.name.isEmpty())
             return "auxiliary return " + aux.name;
     for (const auto& group : model.groupTracks)
         if (! levelInRange (group.volumeDb) || group.name.isEmpty())
@@ -69,305 +67,263 @@ juce::String firstMixOrNoteProblem (const ProjectModel& model)
     return {};
 }
 
-class RandomEditor
+// A beat on a coarse grid most of the time, so that clips, takes and notes touch and collide often.
+double beat (RandomPicker& p, double high)
 {
-public:
-    explicit RandomEditor (unsigned seed) : random (seed) {}
+    high = std::clamp (high, 0.0, 1000.0);
+    return p.chance (0.3) ? p.random.nextDouble() * high : 0.25 * p.below ((int) (high * 4.0) + 1);
+}
 
-    void step (ProjectModel& model)
-    {
-        switch (pick (18))
-        {
-            case 0:  model.addInstrumentTrack (pick (3) == 0 ? juce::String ("  ") : "Inst"); break;
-            case 1:  addMidiClipInFreeSpace (model); break;
-            case 2:  pasteMidiClip (model); break;
-            case 3:  model.removeMidiClip (anyMidiClipId (model)); break;
-            case 4:  addOrEditNote (model); break;
-            case 5:  model.quantizeMidiClip (anyMidiClipId (model), std::array { 3, 4, 8, 16 }[(size_t) pick (4)]); break;
-            case 6:  commitTakes (model); break;
-            case 7:  editAuxReturns (model); break;
-            case 8:  editGroups (model); break;
-            case 9:  editSends (model); break;
-            case 10: changeTempo (model); break;
-            case 11: if (pick (4) == 0) model.removeTrack (anyTrackId (model)); break;
-            case 12: editMarkers (model); break;
-            case 13: addAudioClip (model); break;
-            case 14: repeatOrSplitAudioClip (model); break;
-            case 15: model.toggleCrossfade (anyAudioClipId (model), anyAudioClipId (model), real (0.0, 1.0)); break;
-            case 16: model.renameTrack (anyTrackId (model), pick (2) == 0 ? juce::String ("   ") : juce::String::repeatedString ("n", pick (70))); break;
-            default: switchInstrument (model); break;
-        }
-    }
+double level (RandomPicker& p, double low, double high)
+{
+    return p.chance (0.03) ? std::numeric_limits<double>::quiet_NaN() : low + p.random.nextDouble() * (high - low);
+}
 
-private:
-    std::mt19937 random;
+juce::String anyTrackId (RandomPicker& p)
+{
+    return p.chance (0.5) ? p.audioTrackId() : p.instrumentTrackId();
+}
 
-    int pick (int count)    { return std::uniform_int_distribution<int> (0, count - 1) (random); }
-    double real (double low, double high)    { return std::uniform_real_distribution<double> (low, high) (random); }
+juce::String anyOutput (RandomPicker& p)
+{
+    std::vector<juce::String> outputs { "master", "no-such-group" };
+    for (const auto& group : p.model.groupTracks)
+        outputs.push_back (group.id);
+    return p.oneOf (outputs);
+}
 
-    // A value on a coarse grid most of the time, so that clips and notes touch and collide often.
-    double position (double high)
-    {
-        high = std::clamp (high, 0.0, 1000.0);
-        return pick (3) == 0 ? real (0.0, high) : 0.25 * pick ((int) (high * 4.0) + 1);
-    }
+template <typename Record>
+juce::String anyIdOf (RandomPicker& p, const std::vector<Record>& records)
+{
+    return records.empty() || p.chance (0.05) ? juce::String ("missing") : records[(size_t) p.below ((int) records.size())].id;
+}
 
-    template <typename Vector>
-    auto* anyOf (Vector& vector)    { return vector.empty() ? nullptr : &vector[(size_t) pick ((int) vector.size())]; }
+MidiTake randomTake (RandomPicker& p)
+{
+    MidiTake take;
+    take.trackId = p.instrumentTrackId();
+    take.clipName = p.chance (0.2) ? "  " : "Prise";
+    take.startBeats = beat (p, 40.0);
+    take.lengthBeats = beat (p, 8.0);
+    take.sourceOffsetBeats = p.chance (0.5) ? 0.0 : beat (p, 2.0);
+    take.sourceLengthBeats = take.sourceOffsetBeats + take.lengthBeats + (p.chance (0.2) ? -0.5 : beat (p, 2.0));
+    for (int n = p.below (4); --n >= 0;)
+        take.notes.push_back ({ p.below (130), beat (p, take.sourceLengthBeats), beat (p, 1.5), p.below (128) });
+    return take;
+}
 
-    juce::String anyMidiClipId (const ProjectModel& model)
-    {
-        std::vector<juce::String> ids { "missing" };
-        for (const auto& track : model.instrumentTracks)
-            for (const auto& clip : track.clips)
-                ids.push_back (clip.id);
-        return ids[(size_t) pick ((int) ids.size())];
-    }
+std::vector<RandomOperation> mixAndMidiOperations()
+{
+    return {
+        { "addInstrumentTrack", 1, [] (RandomPicker& p)
+          {
+              p.model.addInstrumentTrack (p.chance (0.3) ? "  " : "Synth");
+              return true;
+          } },
+        { "setInstrumentType", 2, [] (RandomPicker& p)
+          {
+              const auto types = std::vector<juce::String> { "synth", "sampler", "groovebox", "external" };
+              return p.model.setInstrumentType (p.instrumentTrackId(), p.oneOf (types),
+                                                p.chance (0.5) ? juce::File() : juce::File ("/samples/a.wav"));
+          } },
+        { "make external", 1, [] (RandomPicker& p)
+          {
+              // The external output is chosen elsewhere; such a track's output need not name a group.
+              if (auto* track = p.model.findInstrumentTrack (p.instrumentTrackId()))
+                  track->instrument = externalInstrumentType;
+              return true;
+          } },
+        { "instrument settings", 2, [] (RandomPicker& p)
+          {
+              const auto id = p.instrumentTrackId();
+              const auto step = p.model.setGrooveboxStep (id, p.below (7), p.below (9), p.below (5));
+              const auto variant = p.model.setGrooveboxVoiceVariant (id, p.below (7), p.below (4));
+              const auto root = p.model.setSamplerRootNote (id, p.below (140));
+              const auto input = p.model.setMidiInput (id, p.chance (0.5) ? "all_midi_in" : "", "Clavier");
+              return step || variant || root || input;
+          } },
+        { "addMidiClip", 4, [] (RandomPicker& p)
+          {
+              // As the arrangement does: a new clip in free space after the track's last clip.
+              auto* track = p.model.findInstrumentTrack (p.instrumentTrackId());
+              if (track == nullptr)
+                  return false;
+              const auto start = track->clips.empty() ? beat (p, 16.0) : track->clips.back().endBeats() + beat (p, 4.0);
+              p.model.addMidiClip (*track, start, p.chance (0.3) ? p.random.nextDouble() * 0.5 : beat (p, 8.0), "Clip");
+              return true;
+          } },
+        { "pasteMidiClip", 3, [] (RandomPicker& p)
+          {
+              const auto* source = p.model.findMidiClip (p.midiClipId());
+              if (source == nullptr)
+                  return false;
+              const auto clipboard = *source;
+              juce::String message;
+              return p.model.pasteMidiClip (clipboard, p.instrumentTrackId(), beat (p, 40.0) - (p.chance (0.05) ? 1.0 : 0.0),
+                                            message).isNotEmpty();
+          } },
+        { "removeMidiClip", 1, [] (RandomPicker& p) { return p.model.removeMidiClip (p.midiClipId()); } },
+        { "addMidiNote", 4, [] (RandomPicker& p)
+          {
+              auto* clip = p.model.findMidiClip (p.midiClipId());
+              if (clip == nullptr)
+                  return false;
+              p.model.addMidiNote (*clip, p.below (140) - 6, p.random.nextDouble() * (clip->lengthBeats + 2.0) - 1.0,
+                                   p.random.nextDouble() * 6.0 - 0.5, p.below (140) - 6);
+              return true;
+          } },
+        { "edit a note", 4, [] (RandomPicker& p)
+          {
+              const auto* clip = p.model.findMidiClip (p.midiClipId());
+              if (clip == nullptr || clip->notes.empty())
+                  return false;
+              const auto clipId = clip->id;
+              const auto noteId = clip->notes[(size_t) p.below ((int) clip->notes.size())].id;
+              switch (p.below (3))
+              {
+                  case 0:  return p.model.setMidiNote (clipId, noteId, p.below (140) - 6, beat (p, clip->sourceLengthBeats),
+                                                       p.random.nextDouble() * 3.0);
+                  case 1:  return p.model.setMidiNoteVelocity (clipId, noteId, p.below (140) - 6);
+                  default: return p.model.removeMidiNote (clipId, noteId);
+              }
+          } },
+        { "quantizeMidiClip", 2, [] (RandomPicker& p)
+          {
+              // May move notes by less than the tolerance and still report no move.
+              p.model.quantizeMidiClip (p.midiClipId(), p.oneOf (std::vector<int> { 3, 4, 8, 16 }));
+              return true;
+          } },
+        { "commitMidiTakes", 4, [] (RandomPicker& p)
+          {
+              std::vector<MidiTake> takes;
+              for (int n = 1 + p.below (3); --n >= 0;)
+                  takes.push_back (randomTake (p));
 
-    juce::String anyAudioClipId (const ProjectModel& model)
-    {
-        std::vector<juce::String> ids { "missing" };
-        for (const auto& track : model.tracks)
-            for (const auto& clip : track.clips)
-                ids.push_back (clip.id);
-        return ids[(size_t) pick ((int) ids.size())];
-    }
-
-    juce::String anyTrackId (const ProjectModel& model)
-    {
-        std::vector<juce::String> ids { "missing" };
-        for (const auto& track : model.tracks)
-            ids.push_back (track.id);
-        for (const auto& track : model.instrumentTracks)
-            ids.push_back (track.id);
-        return ids[(size_t) pick ((int) ids.size())];
-    }
-
-    juce::String anyOutput (const ProjectModel& model)
-    {
-        std::vector<juce::String> outputs { "master", "no-such-group" };
-        for (const auto& group : model.groupTracks)
-            outputs.push_back (group.id);
-        return outputs[(size_t) pick ((int) outputs.size())];
-    }
-
-    void addMidiClipInFreeSpace (ProjectModel& model)
-    {
-        auto* track = anyOf (model.instrumentTracks);
-        if (track == nullptr)
-            return;
-        const auto start = track->clips.empty() ? position (16.0) : track->clips.back().endBeats() + position (4.0);
-        model.addMidiClip (*track, start, pick (2) == 0 ? real (0.0, 0.5) : position (8.0), "Clip");
-    }
-
-    void pasteMidiClip (ProjectModel& model)
-    {
-        const auto* source = model.findMidiClip (anyMidiClipId (model));
-        auto* target = anyOf (model.instrumentTracks);
-        if (source == nullptr || target == nullptr)
-            return;
-        const auto clipboard = *source;
-        const auto before = modelFingerprint (model);
-        juce::String message;
-        if (model.pasteMidiClip (clipboard, target->id, position (40.0), message).isEmpty())
-        {
-            EXPECT_EQ (modelFingerprint (model), before) << message;
-        }
-    }
-
-    void addOrEditNote (ProjectModel& model)
-    {
-        auto* clip = model.findMidiClip (anyMidiClipId (model));
-        if (clip == nullptr)
-            return;
-
-        if (clip->notes.empty() || pick (2) == 0)
-        {
-            model.addMidiNote (*clip, pick (140) - 6, real (-1.0, clip->lengthBeats + 1.0), real (-0.5, 6.0), pick (140) - 6);
-            return;
-        }
-
-        const auto& note = clip->notes[(size_t) pick ((int) clip->notes.size())];
-        switch (pick (3))
-        {
-            case 0:  model.setMidiNote (clip->id, note.id, pick (140) - 6, position (clip->sourceLengthBeats), real (0.0, 3.0)); break;
-            case 1:  model.setMidiNoteVelocity (clip->id, note.id, pick (140) - 6); break;
-            default: model.removeMidiNote (clip->id, note.id); break;
-        }
-    }
-
-    void commitTakes (ProjectModel& model)
-    {
-        std::vector<MidiTake> takes ((size_t) pick (3) + 1);
-        for (auto& take : takes)
-        {
-            const auto* track = anyOf (model.instrumentTracks);
-            take.trackId = track != nullptr && pick (8) != 0 ? track->id : juce::String ("gone");
-            take.clipName = "Prise";
-            take.startBeats = position (40.0);
-            take.lengthBeats = position (8.0);
-            take.sourceOffsetBeats = pick (2) == 0 ? 0.0 : position (2.0);
-            take.sourceLengthBeats = take.sourceOffsetBeats + take.lengthBeats + (pick (4) == 0 ? -0.5 : position (2.0));
-            for (int n = pick (4); --n >= 0;)
-                take.notes.push_back ({ pick (130), position (take.sourceLengthBeats), position (1.5), pick (128) });
-        }
-
-        const auto before = modelFingerprint (model);
-        std::vector<juce::String> ids;
-        juce::String message;
-        if (model.commitMidiTakes (takes, ids, message))
-        {
-            for (const auto& id : ids)
-                EXPECT_NE (model.findMidiClip (id), nullptr);
-        }
-        else
-        {
-            EXPECT_TRUE (ids.empty());
-            EXPECT_TRUE (message.isNotEmpty());
-            EXPECT_EQ (modelFingerprint (model), before) << message;
-        }
-    }
-
-    void editAuxReturns (ProjectModel& model)
-    {
-        auto* aux = anyOf (model.auxTracks);
-        switch (pick (5))
-        {
-            case 0:  model.addAuxTrack(); break;
-            case 1:  if (aux != nullptr) model.removeAuxTrack (aux->id); break;
-            case 2:  if (aux != nullptr) model.setAuxEffect (aux->id, pick (6) - 1); break;
-            case 3:  if (aux != nullptr) model.setAuxTrackLevel (aux->id, real (-100.0, 30.0), pick (2) == 0); break;
-            default: if (aux != nullptr) model.renameAuxTrack (aux->id, pick (2) == 0 ? "  " : "Echo"); break;
-        }
-    }
-
-    void editGroups (ProjectModel& model)
-    {
-        auto* group = anyOf (model.groupTracks);
-        switch (pick (4))
-        {
-            case 0:  model.addGroupTrack (pick (2) == 0 ? juce::String() : juce::String ("Bus")); break;
-            case 1:  if (group != nullptr) model.removeGroupTrack (group->id); break;
-            case 2:  if (group != nullptr) model.setGroupTrackLevel (group->id, real (-100.0, 30.0), false); break;
-            default: if (group != nullptr) model.renameGroupTrack (group->id, "GROUPE 2"); break;
-        }
-    }
-
-    void editSends (ProjectModel& model)
-    {
-        const auto id = anyTrackId (model);
-        const auto slot = pick (3);
-        switch (pick (6))
-        {
-            case 0:  model.setAudioTrackSendLevel (id, slot, real (-80.0, 10.0)); break;
-            case 1:  model.setInstrumentTrackSendLevel (id, slot, real (-80.0, 10.0)); break;
-            case 2:  model.setAudioTrackOutput (id, anyOutput (model)); break;
-            case 3:  model.setInstrumentTrackOutput (id, anyOutput (model)); break;
-            case 4:  model.setInstrumentTrackMix (id, real (-80.0, 20.0), real (-2.0, 2.0), false, pick (2) == 0); break;
-            default: model.setInstrumentTrackSendOptions (id, slot, pick (2) == 0, pick (2) == 0); break;
-        }
-    }
-
-    void changeTempo (ProjectModel& model)
-    {
-        const auto before = modelFingerprint (model);
-        juce::String message;
-        const double tempi[] = { 119.0, 121.0, 120.0, 60.0, 300.0, 10.0 };
-        const auto tempo = pick (2) == 0 ? tempi[(size_t) pick (6)] : real (30.0, 250.0);
-        if (! model.setTempo (tempo, message))
-        {
-            EXPECT_TRUE (message.isNotEmpty());
-            EXPECT_EQ (modelFingerprint (model), before) << message;
-        }
-    }
-
-    void editMarkers (ProjectModel& model)
-    {
-        if (model.markers.empty() || pick (3) != 0)
-            model.addMarker (pick (5) == 0 ? -1.0 : position (60.0), juce::String::repeatedString ("m", pick (60)));
-        else
-            model.removeMarker (anyOf (model.markers)->id);
-    }
-
-    void addAudioClip (ProjectModel& model)
-    {
-        if (model.tracks.empty() || pick (6) == 0)
-            model.addAudioTrack (1 + pick (2), {});
-
-        auto& track = *anyOf (model.tracks);
-        const auto duration = 0.25 + position (3.0);
-        auto& clip = model.appendAudioClip (track, juce::File ("/media/take.wav"), duration + 2.0);
-        clip.sourceOffsetSeconds = position (1.0);
-        clip.durationSeconds = duration;
-        // The new clip goes after the last one, often touching it so that junctions form.
-        const auto start = track.clips.size() > 1 ? track.clips[track.clips.size() - 2].endSeconds()
-                                                      + (pick (2) == 0 ? 0.0 : position (2.0))
-                                                  : position (8.0);
-        clip.startSeconds = start;
-        clip.startBeats = start * model.tempo / 60.0;
-    }
-
-    void repeatOrSplitAudioClip (ProjectModel& model)
-    {
-        const auto id = anyAudioClipId (model);
-        juce::String message;
-        switch (pick (3))
-        {
-            case 0:  model.duplicateAudioClip (id, pick (2) == 0, message); break;
-            case 1:  model.removeAudioClip (id); break;
-            default:
-            {
-                const auto* source = audioClip (model, id);
-                auto* target = anyOf (model.tracks);
-                if (source != nullptr && target != nullptr)
-                {
-                    // A repeat on another track, so that removing a track can orphan it.
-                    const auto newId = model.pasteAudioClip (*source, target->channels, target->id,
-                                                             target->clips.empty() ? 0.0 : target->clips.back().endSeconds() + 1.0,
-                                                             message);
-                    for (auto& clip : target->clips)
-                        if (clip.id == newId)
-                            clip.repeatSourceId = source->repeatSourceId.isNotEmpty() ? source->repeatSourceId : id;
-                }
-                break;
-            }
-        }
-    }
-
-    void switchInstrument (ProjectModel& model)
-    {
-        auto* track = anyOf (model.instrumentTracks);
-        if (track == nullptr)
-            return;
-        if (pick (5) == 0)
-        {
-            // The external output is chosen elsewhere; its output then need not name a group.
-            track->instrument = externalInstrumentType;
-            return;
-        }
-        const char* types[] = { "synth", "sampler", "groovebox", "external" };
-        model.setInstrumentType (track->id, types[pick (4)], pick (2) == 0 ? juce::File() : juce::File ("/s/a.wav"));
-        model.setGrooveboxStep (track->id, pick (7), pick (9), pick (5));
-        model.setInstrumentTrackInsertsEnabled (track->id, pick (2) == 0, pick (2) == 0);
-    }
-};
+              std::vector<juce::String> ids;
+              juce::String message;
+              const auto committed = p.model.commitMidiTakes (takes, ids, message);
+              EXPECT_EQ (committed, message.isEmpty()) << message;
+              EXPECT_TRUE (committed || ids.empty());
+              return committed && ! ids.empty();
+          } },
+        { "auxiliary returns", 3, [] (RandomPicker& p)
+          {
+              const auto id = anyIdOf (p, p.model.auxTracks);
+              switch (p.below (6))
+              {
+                  case 0:  return p.model.addAuxTrack() != nullptr;
+                  case 1:  return p.model.removeAuxTrack (id);
+                  case 2:  return p.model.setAuxEffect (id, p.below (6) - 1);
+                  case 3:  return p.model.setAuxTrackLevel (id, level (p, -100.0, 30.0), p.chance (0.5));
+                  case 4:  return p.model.renameAuxTrack (id, p.chance (0.5) ? "  " : "Echo");
+                  default:
+                  {
+                      AuxEffectSettings settings;
+                      settings.delayFeedbackPercent = level (p, -20.0, 150.0);
+                      settings.delayNoteDivision = p.below (6);
+                      return p.model.setAuxEffectSettings (id, settings);
+                  }
+              }
+          } },
+        { "groups", 3, [] (RandomPicker& p)
+          {
+              const auto id = anyIdOf (p, p.model.groupTracks);
+              switch (p.below (4))
+              {
+                  case 0:  return p.model.addGroupTrack (p.chance (0.5) ? "" : "Bus") != nullptr;
+                  case 1:  return p.model.removeGroupTrack (id);
+                  case 2:  return p.model.setGroupTrackLevel (id, level (p, -100.0, 30.0), false);
+                  default: return p.model.renameGroupTrack (id, "GROUPE 2");
+              }
+          } },
+        { "strips", 6, [] (RandomPicker& p)
+          {
+              const auto id = anyTrackId (p);
+              const auto slot = p.below (3);
+              StandardInsertParameters inserts;
+              inserts.eqMidFrequencyHz = level (p, 0.0, 10000.0);
+              switch (p.below (9))
+              {
+                  case 0:  return p.model.setAudioTrackSendLevel (id, slot, level (p, -80.0, 10.0));
+                  case 1:  return p.model.setInstrumentTrackSendLevel (id, slot, level (p, -80.0, 10.0));
+                  case 2:  return p.model.setAudioTrackOutput (id, anyOutput (p));
+                  case 3:  return p.model.setInstrumentTrackOutput (id, anyOutput (p));
+                  case 4:  return p.model.setAudioTrackMix (id, level (p, -80.0, 20.0), level (p, -2.0, 2.0), false, p.chance (0.5));
+                  case 5:  return p.model.setInstrumentTrackMix (id, level (p, -80.0, 20.0), level (p, -2.0, 2.0), false, false);
+                  case 6:  return p.model.setInstrumentTrackSendOptions (id, slot, p.chance (0.5), p.chance (0.5));
+                  case 7:  return p.model.setTrackInsertParameters (id, inserts);
+                  default: p.model.setMasterLevel (level (p, -80.0, 20.0), false); return true;
+              }
+          } },
+        { "setTempo", 3, [] (RandomPicker& p)
+          {
+              const auto tempo = p.chance (0.5) ? p.oneOf (std::vector<double> { 119.0, 121.0, 120.0, 60.0, 300.0, 10.0 })
+                                                : level (p, 30.0, 250.0);
+              juce::String message;
+              const auto applied = p.model.setTempo (tempo, message);
+              EXPECT_TRUE (applied || message.isNotEmpty() || std::isnan (tempo));
+              return applied;
+          } },
+        { "markers", 2, [] (RandomPicker& p)
+          {
+              if (p.model.markers.empty() || p.chance (0.6))
+              {
+                  p.model.addMarker (p.chance (0.1) ? -1.0 : beat (p, 60.0), juce::String::repeatedString ("m", p.below (60)));
+                  return true;
+              }
+              return p.model.removeMarker (anyIdOf (p, p.model.markers));
+          } },
+        { "repeat on another track", 2, [] (RandomPicker& p)
+          {
+              // A repeat elsewhere of a clip, so that removing that clip's track can orphan it.
+              const auto* source = audioClip (p.model, p.audioClipId());
+              auto* target = p.model.findAudioTrack (p.audioTrackId());
+              if (source == nullptr || target == nullptr)
+                  return false;
+              const auto clipboard = *source;
+              const auto start = target->clips.empty() ? 0.0 : target->clips.back().endSeconds() + 1.0;
+              juce::String message;
+              const auto newId = p.model.pasteAudioClip (clipboard, mediaChannels (clipboard), target->id, start, message);
+              for (auto& clip : target->clips)
+                  if (clip.id == newId)
+                      clip.repeatSourceId = clipboard.repeatSourceId.isNotEmpty() ? clipboard.repeatSourceId : clipboard.id;
+              return newId.isNotEmpty();
+          } },
+        { "renameTrack", 1, [] (RandomPicker& p)
+          {
+              return p.model.renameTrack (anyTrackId (p), p.chance (0.3) ? juce::String ("   ")
+                                                                         : juce::String::repeatedString ("n", 1 + p.below (70)));
+          } },
+        { "removeTrack", 1, [] (RandomPicker& p) { return p.model.removeTrack (anyTrackId (p)); } },
+    };
+}
 }
 
 TEST (MixAndMidiRandomised, EverySequenceKeepsTheInvariants)
 {
-    for (unsigned seed = 1; seed <= 12; ++seed)
+    InvariantOptions options;
+    options.clipChannels = mediaChannels;
+
+    auto operations = clipOperations();
+    for (auto& operation : mixAndMidiOperations())
+        operations.push_back (std::move (operation));
+
+    for (juce::int64 seed = 1; seed <= 20; ++seed)
     {
-        ProjectModel model;
-        RandomEditor editor (seed);
+        auto model = randomStartingModel();
+        RandomPicker picker (model, seed);
 
-        for (int step = 0; step < 400; ++step)
+        for (int step = 0; step < 300; ++step)
         {
-            editor.step (model);
+            const auto& operation = pickWeighted (operations, picker);
+            const auto before = modelFingerprint (model);
+            const auto changed = operation.apply (picker);
 
-            const auto shared = InvariantChecker (model).firstProblem();
-            const auto own = firstMixOrNoteProblem (model);
-            ASSERT_TRUE (shared.isEmpty() && own.isEmpty())
-                << "seed " << seed << ", step " << step << ": " << shared << own;
+            ASSERT_TRUE (changed || modelFingerprint (model) == before)
+                << "seed " << seed << ", step " << step << ": " << operation.name << " reported no change but changed the model";
+
+            const auto problem = InvariantChecker (model, options).firstProblem() + firstMixOrNoteProblem (model);
+            ASSERT_TRUE (problem.isEmpty()) << "seed " << seed << ", step " << step << ", after " << operation.name << ": " << problem;
         }
     }
 }
