@@ -65,13 +65,17 @@ namespace
 
     // The new start of one note; the grid begins at the window start and a note
     // that fits in the window keeps its end inside it.
-    double quantisedStart (double start, double length, double windowStart, double windowEnd, double step)
+    double quantisedStart (double start, double length, double windowStart, double windowEnd, double step,
+                           double sourceLength)
     {
         const auto steps = std::round ((start - windowStart) / step); // halves away from zero
         const auto gridStart = steps * step + windowStart;
-        if (gridStart < windowStart)
-            return windowStart;
-        return std::min (std::max (windowEnd - length, windowStart), gridStart);
+        const auto snapped = gridStart < windowStart ? windowStart
+                                                     : std::min (std::max (windowEnd - length, windowStart), gridStart);
+
+        // A note longer than the rest of the source after the window start would otherwise be
+        // pushed past the source's end, and the saved project could not be read back.
+        return std::min (snapped, std::max (sourceLength - length, 0.0));
     }
 }
 
@@ -301,7 +305,8 @@ bool ProjectModel::quantizeMidiClip (const juce::String& clipId, int division)
         if (note.startBeats >= windowEnd || note.startBeats + note.lengthBeats <= windowStart)
             continue;
 
-        const auto start = quantisedStart (note.startBeats, note.lengthBeats, windowStart, windowEnd, step);
+        const auto start = quantisedStart (note.startBeats, note.lengthBeats, windowStart, windowEnd, step,
+                                           clip->sourceLengthBeats);
         moved = moved || std::abs (start - note.startBeats) > positionTolerance;
         note.startBeats = start;
     }
