@@ -181,11 +181,32 @@ std::vector<RandomOperation> mixAndMidiOperations()
               const auto noteId = clip->notes[(size_t) p.below ((int) clip->notes.size())].id;
               switch (p.below (3))
               {
-                  case 0:  return p.model.setMidiNote (clipId, noteId, p.below (140) - 6, beat (p, clip->sourceLengthBeats),
-                                                       p.random.nextDouble() * 3.0);
+                  case 0:
+                  {
+                      // Often a long note from before the window to the end of the source.
+                      const auto start = beat (p, p.chance (0.5) ? clip->sourceOffsetBeats : clip->sourceLengthBeats);
+                      const auto length = p.chance (0.5) ? clip->sourceLengthBeats - start
+                                                         : p.random.nextDouble() * clip->sourceLengthBeats;
+                      return p.model.setMidiNote (clipId, noteId, p.below (140) - 6, start, length);
+                  }
                   case 1:  return p.model.setMidiNoteVelocity (clipId, noteId, p.below (140) - 6);
                   default: return p.model.removeMidiNote (clipId, noteId);
               }
+          } },
+        { "widen a clip's source", 2, [] (RandomPicker& p)
+          {
+              // Grown and trimmed back, the clip plays a window in the middle of a longer source.
+              const auto* clip = p.model.findMidiClip (p.midiClipId());
+              if (clip == nullptr)
+                  return false;
+              const auto id = clip->id;
+              const auto start = clip->startBeats;
+              const auto length = clip->lengthBeats;
+              const auto grow = beat (p, 4.0);
+              juce::String message;
+              const auto grown = p.model.trimMidiClip (id, std::max (0.0, start - grow), length + 2.0 * grow, message);
+              const auto trimmedBack = p.model.trimMidiClip (id, start, length, message);
+              return grown || trimmedBack;
           } },
         { "quantizeMidiClip", 2, [] (RandomPicker& p)
           {
