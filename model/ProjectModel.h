@@ -2,6 +2,7 @@
 
 #include "model/MidiTake.h"
 #include "model/Records.h"
+#include "model/VisibleNoteRange.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>
