@@ -179,15 +179,6 @@ namespace
                             [&] (const GroupTrack& group) { return group.id == output; });
     }
 
-    template <typename Record>
-    Record* findById (std::vector<Record>& records, const juce::String& id)
-    {
-        for (auto& record : records)
-            if (record.id == id)
-                return &record;
-        return nullptr;
-    }
-
     // Renaming keeps the trimmed name cut to 48 characters; blank or unchanged names change nothing.
     template <typename Record>
     bool renameRecord (Record* record, const juce::String& name)
@@ -214,7 +205,7 @@ AuxTrack* ProjectModel::addAuxTrack()
 
 bool ProjectModel::renameAuxTrack (const juce::String& auxId, const juce::String& name)
 {
-    return renameRecord (findById (auxTracks, auxId), name);
+    return renameRecord (editrules::findById (auxTracks, auxId), name);
 }
 
 bool ProjectModel::removeAuxTrack (const juce::String& auxId)
@@ -244,7 +235,7 @@ bool ProjectModel::removeAuxTrack (const juce::String& auxId)
 bool ProjectModel::setAuxEffect (const juce::String& auxId, int effect)
 {
     // An effect outside the enumeration has no name in the document and would make the project unreadable.
-    auto* aux = findById (auxTracks, auxId);
+    auto* aux = editrules::findById (auxTracks, auxId);
     if (aux == nullptr || ! isValidAuxEffect (effect))
         return false;
 
@@ -262,7 +253,7 @@ bool ProjectModel::setAuxEffectSettings (const juce::String& auxId, const AuxEff
     const auto clamped = clampedEffectSettings (settings);
     const auto feedbackDb = delayFeedbackPercentToDb (clamped.delayFeedbackPercent);
 
-    auto* aux = findById (auxTracks, auxId);
+    auto* aux = editrules::findById (auxTracks, auxId);
     if (aux == nullptr || effectSettingsEqual (*aux, clamped, feedbackDb))
         return false;
 
@@ -272,7 +263,7 @@ bool ProjectModel::setAuxEffectSettings (const juce::String& auxId, const AuxEff
 
 bool ProjectModel::setAuxTrackLevel (const juce::String& auxId, double levelDb, bool muted)
 {
-    auto* aux = findById (auxTracks, auxId);
+    auto* aux = editrules::findById (auxTracks, auxId);
     if (aux == nullptr)
         return false;
     aux->volumeDb = clampedBusLevel (levelDb, aux->volumeDb);
@@ -296,7 +287,7 @@ GroupTrack* ProjectModel::addGroupTrack (const juce::String& name)
 
 bool ProjectModel::renameGroupTrack (const juce::String& groupId, const juce::String& name)
 {
-    return renameRecord (findById (groupTracks, groupId), name);
+    return renameRecord (editrules::findById (groupTracks, groupId), name);
 }
 
 bool ProjectModel::removeGroupTrack (const juce::String& groupId)
@@ -322,7 +313,7 @@ bool ProjectModel::removeGroupTrack (const juce::String& groupId)
 
 bool ProjectModel::setGroupTrackLevel (const juce::String& groupId, double levelDb, bool muted)
 {
-    auto* group = findById (groupTracks, groupId);
+    auto* group = editrules::findById (groupTracks, groupId);
     if (group == nullptr)
         return false;
     group->volumeDb = clampedBusLevel (levelDb, group->volumeDb);
@@ -332,7 +323,7 @@ bool ProjectModel::setGroupTrackLevel (const juce::String& groupId, double level
 
 bool ProjectModel::setGroupInsertsEnabled (const juce::String& groupId, bool eqEnabled, bool compressorEnabled)
 {
-    auto* group = findById (groupTracks, groupId);
+    auto* group = editrules::findById (groupTracks, groupId);
     if (group == nullptr)
         return false;
     group->eqEnabled = eqEnabled;
@@ -342,7 +333,7 @@ bool ProjectModel::setGroupInsertsEnabled (const juce::String& groupId, bool eqE
 
 bool ProjectModel::setAudioTrackOutput (const juce::String& trackId, const juce::String& output)
 {
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     if (track == nullptr || ! isValidOutput (*this, output))
         return false;
     track->output = output;
@@ -362,7 +353,7 @@ bool ProjectModel::setAudioTrackSendLevel (const juce::String& trackId, int slot
 {
     if (! std::isfinite (levelDb) || ! isSendSlot (slot))
         return false;
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     return track != nullptr && storeSendLevel (*track, slot, levelDb);
 }
 
@@ -376,7 +367,7 @@ bool ProjectModel::setInstrumentTrackSendLevel (const juce::String& trackId, int
 
 bool ProjectModel::setAudioTrackSendOptions (const juce::String& trackId, int slot, bool muted, bool preFader)
 {
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     if (track == nullptr || ! isSendSlot (slot))
         return false;
     storeSendOptions (*track, slot, muted, preFader);
@@ -394,7 +385,7 @@ bool ProjectModel::setInstrumentTrackSendOptions (const juce::String& trackId, i
 
 bool ProjectModel::setAudioTrackInsertsEnabled (const juce::String& trackId, bool eqEnabled, bool compressorEnabled)
 {
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     if (track == nullptr)
         return false;
     track->eqEnabled = eqEnabled;
@@ -415,7 +406,7 @@ bool ProjectModel::setInstrumentTrackInsertsEnabled (const juce::String& trackId
 
 bool ProjectModel::setCompressorBeforeEq (const juce::String& trackId, bool compressorFirst)
 {
-    if (auto* track = findById (tracks, trackId))
+    if (auto* track = editrules::findById (tracks, trackId))
     {
         track->compressorBeforeEq = compressorFirst;
         return true;
@@ -436,11 +427,11 @@ bool ProjectModel::setTrackInsertParameters (const juce::String& stripId, const 
     const auto sanitised = StandardInsertParameters::sanitised (parameters);
 
     StandardInsertParameters* target = nullptr;
-    if (auto* track = findById (tracks, stripId))
+    if (auto* track = editrules::findById (tracks, stripId))
         target = &track->inserts;
     else if (auto* instrument = findMixableInstrumentTrack (*this, stripId))
         target = &instrument->inserts;
-    else if (auto* group = findById (groupTracks, stripId))
+    else if (auto* group = editrules::findById (groupTracks, stripId))
         target = &group->inserts;
 
     if (target == nullptr || *target == sanitised)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Small rules shared by the instrument, MIDI, bus, marker and tempo operations.
 namespace pedagogical::editrules
@@ -23,5 +24,15 @@ namespace pedagogical::editrules
         if (std::isnan (requested))
             return current;
         return std::clamp (requested, minimum, maximum);
+    }
+
+    // The first record with the id, or null.
+    template <typename Record>
+    Record* findById (std::vector<Record>& records, const juce::String& id)
+    {
+        for (auto& record : records)
+            if (record.id == id)
+                return &record;
+        return nullptr;
     }
 }

@@ -9,15 +9,6 @@ namespace pedagogical
 {
 namespace
 {
-    template <typename Record>
-    Record* findById (std::vector<Record>& records, const juce::String& id)
-    {
-        for (auto& record : records)
-            if (record.id == id)
-                return &record;
-        return nullptr;
-    }
-
     double startAtTempo (const AudioClip& clip, double tempo) noexcept
     {
         return clip.startBeats * 60.0 / tempo;
@@ -65,7 +56,7 @@ Marker& ProjectModel::addMarker (double timeSeconds, const juce::String& name)
     markers.push_back (std::move (marker));
     std::stable_sort (markers.begin(), markers.end(),
                       [] (const Marker& a, const Marker& b) { return a.timeSeconds < b.timeSeconds; });
-    return *findById (markers, newId);
+    return *editrules::findById (markers, newId);
 }
 
 bool ProjectModel::removeMarker (const juce::String& markerId)
@@ -106,7 +97,7 @@ bool ProjectModel::setTempo (double beatsPerMinute, juce::String& message)
 
 bool ProjectModel::setAudioTrackMix (const juce::String& trackId, double levelDb, double pan, bool muted, bool solo)
 {
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     if (track == nullptr)
         return false;
     storeMix (*track, levelDb, pan, muted, solo);
@@ -116,7 +107,7 @@ bool ProjectModel::setAudioTrackMix (const juce::String& trackId, double levelDb
 bool ProjectModel::setInstrumentTrackMix (const juce::String& trackId, double levelDb, double pan, bool muted,
                                           bool solo)
 {
-    auto* track = findById (instrumentTracks, trackId);
+    auto* track = editrules::findById (instrumentTracks, trackId);
     if (track == nullptr)
         return false;
     storeMix (*track, levelDb, pan, muted, solo);
@@ -125,7 +116,7 @@ bool ProjectModel::setInstrumentTrackMix (const juce::String& trackId, double le
 
 bool ProjectModel::setAudioTrackRecordInput (const juce::String& trackId, bool armed, const juce::String& inputName)
 {
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     if (track == nullptr)
         return false;
     track->recordArmed = armed;
@@ -135,7 +126,7 @@ bool ProjectModel::setAudioTrackRecordInput (const juce::String& trackId, bool a
 
 bool ProjectModel::setAudioTrackInputMonitoring (const juce::String& trackId, bool monitoring)
 {
-    auto* track = findById (tracks, trackId);
+    auto* track = editrules::findById (tracks, trackId);
     if (track == nullptr)
         return false;
     track->inputMonitoring = monitoring;
@@ -144,7 +135,7 @@ bool ProjectModel::setAudioTrackInputMonitoring (const juce::String& trackId, bo
 
 bool ProjectModel::setInstrumentTrackRecordArmed (const juce::String& trackId, bool armed)
 {
-    auto* track = findById (instrumentTracks, trackId);
+    auto* track = editrules::findById (instrumentTracks, trackId);
     if (track == nullptr)
         return false;
     track->recordArmed = armed;
@@ -153,7 +144,7 @@ bool ProjectModel::setInstrumentTrackRecordArmed (const juce::String& trackId, b
 
 bool ProjectModel::setInstrumentTrackInputMonitoring (const juce::String& trackId, bool monitoring)
 {
-    auto* track = findById (instrumentTracks, trackId);
+    auto* track = editrules::findById (instrumentTracks, trackId);
     if (track == nullptr)
         return false;
     track->inputMonitoring = monitoring;
@@ -166,12 +157,12 @@ bool ProjectModel::renameTrack (const juce::String& trackId, const juce::String&
     if (newName.isEmpty())
         return false;
 
-    if (auto* track = findById (tracks, trackId))
+    if (auto* track = editrules::findById (tracks, trackId))
     {
         track->name = newName;
         return true;
     }
-    if (auto* track = findById (instrumentTracks, trackId))
+    if (auto* track = editrules::findById (instrumentTracks, trackId))
     {
         track->name = newName;
         return true;
