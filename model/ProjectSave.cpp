@@ -1,0 +1,116 @@
+#include "model/ProjectDocument.h"
+#include "model/ProjectDocumentJson.h"
+
+namespace pedagogical
+{
+namespace
+{
+juce::String fr (const char8_t* text)
+{
+    return juce::String::fromUTF8 (reinterpret_cast<const char*> (text));
+}
+
+// Copies the current file into "Backups" under a time-stamped name; false with a message on failure.
+bool backUpPreviousVersion (const juce::File& projectFile, juce::String& error)
+{
+    const auto backups = projectFile.getParentDirectory().getChildFile ("Backups");
+
+    if (! backups.isDirectory() && ! backups.createDirectory().wasOk())
+    {
+        error = fr (u8"Impossible de créer le dossier Backups du projet.");
+        return false;
+    }
+
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    const auto extension = projectFile.hasFileExtension ("zendrel") ? juce::String (".zendrel") : juce::String (".json");
+    const auto backup = backups.getNonexistentChildFile (projectFile.getFileNameWithoutExtension() + "-" + stamp,
+                                                         extension, false);
+
+    if (! projectFile.copyFileTo (backup))
+    {
+        error = fr (u8"Impossible de préserver la version précédente dans Backups.");
+        return false;
+    }
+
+    return true;
+}
+
+void makePathRelative (juce::DynamicObject& object, const char* key, const juce::File& projectFolder)
+{
+    if (object.hasProperty (key))
+        object.setProperty (key, documentMediaPathForSave (object.getProperty (key).toString(), projectFolder));
+}
+
+void makeMediaPathsRelative (const juce::var& document, const juce::File& projectFolder)
+{
+    const auto forEachObject = [] (const juce::var& list, auto&& action)
+    {
+        if (const auto* array = list.getArray())
+            for (const auto& element : *array)
+                if (auto* object = element.getDynamicObject())
+                    action (*object);
+    };
+
+    forEachObject (document["tracks"], [&] (juce::DynamicObject& track)
+    {
+        forEachObject (track.getProperty ("clips"), [&] (juce::DynamicObject& clip)
+        {
+            makePathRelative (clip, "source", projectFolder);
+        });
+    });
+
+    forEachObject (document["instrumentTracks"], [&] (juce::DynamicObject& track)
+    {
+        makePathRelative (track, "samplerSource", projectFolder);
+    });
+}
+
+// Writes the bytes and reports whether every one reached the disk: juce::File::replaceWithText
+// ignores write errors, so a full disk would otherwise pass a truncated project off as saved.
+bool writeWholeFile (const juce::File& file, const juce::String& text)
+{
+    juce::FileOutputStream out (file);
+
+    if (out.failedToOpen())
+        return false;
+
+    if (! out.setPosition (0) || ! out.truncate().wasOk())
+        return false;
+
+    const auto* utf8 = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    if (! out.write (utf8, numBytes))
+        return false;
+
+    out.flush();
+    return out.getStatus().wasOk();
+}
+} // namespace
+
+bool ProjectModel::saveToFile (const juce::File& projectFile, juce::String& error, bool keepBackup) const
+{
+    if (keepBackup && projectFile.existsAsFile() && ! backUpPreviousVersion (projectFile, error))
+        return false;
+
+    const auto document = toJson();
+    makeMediaPathsRelative (document, projectFile.getParentDirectory());
+    const auto text = formatDocumentJson (document);
+
+    juce::TemporaryFile temporary (projectFile);
+
+    if (! writeWholeFile (temporary.getFile(), text))
+    {
+        error = fr (u8"Impossible d'écrire le fichier temporaire.");
+        return false;
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = fr (u8"Impossible de remplacer le fichier du projet.");
+        return false;
+    }
+
+    return true;
+}
+} // namespace pedagogical
