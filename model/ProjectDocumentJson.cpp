@@ -550,51 +550,66 @@ std::optional<juce::var> parseDocumentJson (const char* utf8, size_t numBytes)
     return Parser (utf8, utf8 + numBytes).parseDocument();
 }
 
+namespace
+{
+// Digits after the point (in the mantissa, for the scientific form).
+int decimalPlaces (const std::string& text)
+{
+    const auto point = text.find ('.');
+
+    if (point == std::string::npos)
+        return 0;
+
+    const auto exponent = text.find_first_of ("eE", point);
+    return (int) ((exponent == std::string::npos ? text.size() : exponent) - point - 1);
+}
+
+std::string stripTrailingZeros (std::string text)
+{
+    const auto point = text.find ('.');
+
+    if (point == std::string::npos)
+        return text;
+
+    const auto exponent = text.find_first_of ("eE", point);
+    auto mantissa = text.substr (0, exponent == std::string::npos ? text.size() : exponent);
+    const auto tail = exponent == std::string::npos ? std::string() : text.substr (exponent);
+
+    while (mantissa.back() == '0' && mantissa[mantissa.size() - 2] != '.')
+        mantissa.pop_back();
+
+    return mantissa + tail;
+}
+} // namespace
+
 juce::String formatDocumentDouble (double value)
 {
     if (! std::isfinite (value))
         return "null";
 
+    constexpr int maximumDecimals = 15;
     char buffer[64];
-    auto [end, error] = std::to_chars (buffer, buffer + sizeof (buffer), value);
-    std::string text (buffer, error == std::errc() ? end : buffer);
 
-    const auto point = text.find ('.');
-    const auto exponent = text.find_first_of ("eE");
+    // Very large and very small magnitudes in scientific form, so that a tiny positive value never
+    // rounds to zero; the others in plain decimals. Either way the shortest text that reads back as
+    // the same double, unless that needs more than 15 decimals.
+    const auto absolute = std::abs (value);
+    const bool scientific = absolute != 0.0 && (absolute >= 1.0e6 || absolute <= 1.0e-5);
+    const auto format = scientific ? std::chars_format::scientific : std::chars_format::fixed;
 
-    if (exponent != std::string::npos)
-    {
-        // Scientific form: the decimal places are the mantissa's fraction digits minus the exponent.
-        const auto fractionDigits = point == std::string::npos ? 0 : (int) (exponent - point - 1);
-        const auto power = std::atoi (text.c_str() + exponent + 1);
+    auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, format);
+    std::string text (buffer, result.ptr);
 
-        if (fractionDigits - power <= 15)
-            return text;
-    }
-    else if (point == std::string::npos)
+    if (decimalPlaces (text) > maximumDecimals)
     {
-        return text + ".0";
-    }
-    else if (text.size() - point - 1 <= 15)
-    {
-        return text;
+        result = std::to_chars (buffer, buffer + sizeof (buffer), value, format, maximumDecimals);
+        text = stripTrailingZeros (std::string (buffer, result.ptr));
     }
 
-    auto [fixedEnd, fixedError] = std::to_chars (buffer, buffer + sizeof (buffer), value,
-                                                 std::chars_format::fixed, 15);
+    if (! scientific && text.find ('.') == std::string::npos)
+        text += ".0";
 
-    if (fixedError != std::errc())
-        return text;
-
-    std::string fixed (buffer, fixedEnd);
-
-    while (fixed.size() > 1 && fixed.back() == '0' && fixed[fixed.size() - 2] != '.')
-        fixed.pop_back();
-
-    if (fixed == "-0.0")
-        fixed = "0.0";
-
-    return fixed;
+    return text;
 }
 
 juce::String formatDocumentJson (const juce::var& value)
