@@ -1,3 +1,4 @@
+#include "model/FileCopy.h"
 #include "model/FrenchText.h"
 #include "model/ProjectModel.h"
 
@@ -71,7 +72,7 @@ bool ProjectModel::copyMediaIntoProjectFolder (const juce::File& projectFile, ju
 
         const auto copy = freeChildFile (media, source.getFileNameWithoutExtension(), source.getFileExtension());
 
-        if (! source.copyFileTo (copy))
+        if (! copyFileCompletely (source, copy))
         {
             copy.deleteFile();
             deleteCopies (pairs);

@@ -1,3 +1,4 @@
+#include "model/FileCopy.h"
 #include "model/ProjectDocument.h"
 #include "model/ProjectDocumentJson.h"
 
@@ -26,7 +27,7 @@ bool backUpPreviousVersion (const juce::File& projectFile, juce::String& error)
     const auto backup = backups.getNonexistentChildFile (projectFile.getFileNameWithoutExtension() + "-" + stamp,
                                                          extension, false);
 
-    if (! projectFile.copyFileTo (backup))
+    if (! copyFileCompletely (projectFile, backup))
     {
         error = fr (u8"Impossible de préserver la version précédente dans Backups.");
         return false;
@@ -65,27 +66,6 @@ void makeMediaPathsRelative (const juce::var& document, const juce::File& projec
     });
 }
 
-// Writes the bytes and reports whether every one reached the disk: juce::File::replaceWithText
-// ignores write errors, so a full disk would otherwise pass a truncated project off as saved.
-bool writeWholeFile (const juce::File& file, const juce::String& text)
-{
-    juce::FileOutputStream out (file);
-
-    if (out.failedToOpen())
-        return false;
-
-    if (! out.setPosition (0) || ! out.truncate().wasOk())
-        return false;
-
-    const auto* utf8 = text.toRawUTF8();
-    const auto numBytes = text.getNumBytesAsUTF8();
-
-    if (! out.write (utf8, numBytes))
-        return false;
-
-    out.flush();
-    return out.getStatus().wasOk();
-}
 } // namespace
 
 bool ProjectModel::saveToFile (const juce::File& projectFile, juce::String& error, bool keepBackup) const
@@ -99,7 +79,7 @@ bool ProjectModel::saveToFile (const juce::File& projectFile, juce::String& erro
 
     juce::TemporaryFile temporary (projectFile);
 
-    if (! writeWholeFile (temporary.getFile(), text))
+    if (! writeFileCompletely (temporary.getFile(), text.toRawUTF8(), text.getNumBytesAsUTF8()))
     {
         error = fr (u8"Impossible d'écrire le fichier temporaire.");
         return false;

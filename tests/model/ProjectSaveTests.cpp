@@ -238,6 +238,23 @@ TEST (ProjectSave, FullFileSystemIsAFailureNotATruncatedProject)
     EXPECT_EQ (filesIn (small.folder).size(), 1) << "the partial temporary file is deleted";
 }
 
+TEST (ProjectSave, BackupThatDoesNotFitIsAFailureNotATruncatedCopy)
+{
+    SmallFileSystem small ("64k");
+
+    if (! small.mounted)
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+
+    const auto previous = juce::String::repeatedString ("previous ", 5000); // 45 kB: no room for a second copy
+    const auto file = writeText (small.folder.getChildFile ("song.zendrel"), previous);
+
+    juce::String error;
+    EXPECT_FALSE (ProjectModel().saveToFile (file, error, true));
+    EXPECT_EQ (error, fr (u8"Impossible de préserver la version précédente dans Backups."));
+    EXPECT_TRUE (file.loadFileAsString() == previous);
+    EXPECT_EQ (filesIn (small.folder.getChildFile ("Backups")).size(), 0) << "no truncated backup stays";
+}
+
 TEST (ProjectSave, TargetThatCannotBeReplacedIsReported)
 {
     ScratchFolder scratch;
