@@ -43,8 +43,56 @@ public:
 
     // Audio tracks and clips
 
+    /** Appends a new track; an empty or blank name becomes "Audio " and the track's number. */
+    AudioTrack& addAudioTrack (int channels, const juce::String& name);
+
+    /** Inserts a new track directly after the given one, or appends it when there is none. */
+    AudioTrack& insertAudioTrackAfter (const juce::String& trackId, int channels, const juce::String& name);
+
+    /** Appends a clip showing the whole file at 0 s; the caller places it and keeps the order. */
+    AudioClip& appendAudioClip (AudioTrack& track, const juce::File& source, double durationSeconds);
+
+    /** Splits a clip in two at the time; returns the new right part's id, or empty. */
+    juce::String splitAudioClip (const juce::String& clipId, double timeSeconds);
+
+    /** Puts a copy (or a repeat) right after the clip; returns the new id, or empty. */
+    juce::String duplicateAudioClip (const juce::String& clipId, bool asRepeat, juce::String& message);
+
+    /** Pastes the clipboard's clip on a track at a start; returns the new id, or empty. */
+    juce::String pasteAudioClip (const AudioClip& clip, int clipboardChannels, const juce::String& targetTrackId,
+                                 double startSeconds, juce::String& message);
+
+    /** Removes a clip with its crossfades; its repeats become ordinary clips. */
+    bool removeAudioClip (const juce::String& clipId);
+
+    /** Audio or MIDI clip; refused unless exactly one clip carries the id. */
+    bool setClipEnabled (const juce::String& clipId, bool enabled);
+
+    /** The gain clamped to -24..+12 dB. */
+    bool setAudioClipGain (const juce::String& clipId, double gainDb);
+
+    AudioTrack* findAudioTrack (const juce::String& trackId);
+    const AudioTrack* findAudioTrack (const juce::String& trackId) const;
+
 
     // Moving and trimming clips
+
+    bool moveAudioClip (const juce::String& clipId, const juce::String& destinationTrackId, double newStartSeconds,
+                        juce::String& message);
+    bool moveMidiClip (const juce::String& clipId, const juce::String& destinationTrackId, double newStartBeats,
+                       juce::String& message);
+
+    /** Shifts audio and MIDI clips together, all or nothing; clips keep their tracks. */
+    bool moveClipsBy (const juce::StringArray& clipIds, double audioDeltaSeconds, double midiDeltaBeats,
+                      juce::String& message);
+
+    /** Moves the left (trimStart) or right edge of audio clips, all or nothing. */
+    bool trimAudioClips (const juce::StringArray& clipIds, bool trimStart, double deltaSeconds, juce::String& message);
+
+    /** Sets a MIDI clip's extent; its source grows to contain it and never shrinks. */
+    bool trimMidiClip (const juce::String& clipId, double newStartBeats, double newLengthBeats, juce::String& message);
+
+    bool trimMidiClips (const juce::StringArray& clipIds, bool trimStart, double deltaBeats, juce::String& message);
 
 
     // Crossfades
@@ -52,6 +100,18 @@ public:
     /** The audio track in which the two clips form a junction, or null. */
     AudioTrack* findJunctionTrack (const juce::String& leftClipId, const juce::String& rightClipId);
     const AudioTrack* findJunctionTrack (const juce::String& leftClipId, const juce::String& rightClipId) const;
+
+    /** Twice the smaller handle of the junction's clips; 0 when they form no junction. */
+    double getMaxCrossfadeDuration (const juce::String& leftClipId, const juce::String& rightClipId) const;
+
+    /** Removes the junction's crossfade, or adds one of min(maximum, wished) seconds. */
+    bool toggleCrossfade (const juce::String& leftClipId, const juce::String& rightClipId, double wishedDurationSeconds);
+
+    /** Clamps to min(maximum, 10 ms) .. maximum. */
+    bool setCrossfadeDuration (const juce::String& leftClipId, const juce::String& rightClipId, double durationSeconds);
+
+    /** Takes out, in every track, the crossfades that name the clip. */
+    std::vector<Crossfade> removeCrossfadesOfClip (const juce::String& clipId);
 
 
     // Instrument tracks and settings
