@@ -309,6 +309,10 @@ TEST_F (MediaConversion, RefusalsLeaveNothingBehind)
     EXPECT_EQ (error, fr (u8"La fréquence ou le dossier de conversion est invalide."));
     EXPECT_FALSE (media.exists());
 
+    EXPECT_FALSE (model.convertMediaToSampleRate (400000.0, media, error)) << "no document would accept the clips";
+    EXPECT_FALSE (model.convertMediaToSampleRate (std::numeric_limits<double>::infinity(), media, error));
+    EXPECT_FALSE (media.exists());
+
     writeText (scratch / "blocked", "a file");
     EXPECT_FALSE (model.convertMediaToSampleRate (48000.0, scratch / "blocked/sub", error));
     EXPECT_EQ (error, fr (u8"La fréquence ou le dossier de conversion est invalide."));
