@@ -82,7 +82,7 @@ ProjectModel largeProject()
 struct BenchFolder
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-document-bench", "", false);
+                            .getChildFile ("zendrel-document-bench-" + juce::Uuid().toDashedString());
     BenchFolder()  { folder.createDirectory(); }
     ~BenchFolder() { folder.deleteRecursively(); }
 };

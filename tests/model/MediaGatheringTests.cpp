@@ -187,7 +187,7 @@ TEST_F (MediaGathering, CopyThatDoesNotFitRollsBackTheEarlierCopies)
         GTEST_SKIP() << "needs a small tmpfs";
 
     const auto projectFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("zendrel-small-project", "", false);
+                                   .getChildFile ("zendrel-small-project-" + juce::Uuid().toDashedString());
     projectFolder.createDirectory();
 
     if (std::system (("mount -t tmpfs -o size=64k tmpfs '" + projectFolder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
@@ -329,7 +329,7 @@ TEST_F (MediaConversion, FullDiskDeletesThePartialCopy)
         GTEST_SKIP() << "needs a small tmpfs";
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-small-conversions", "", false);
+                            .getChildFile ("zendrel-small-conversions-" + juce::Uuid().toDashedString());
     folder.createDirectory();
     const auto mountCommand = "mount -t tmpfs -o size=64k tmpfs '" + folder.getFullPathName() + "' 2>/dev/null";
 

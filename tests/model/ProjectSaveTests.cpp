@@ -25,7 +25,7 @@ juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& p
 struct SmallFileSystem
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-small-fs", "", false);
+                            .getChildFile ("zendrel-small-fs-" + juce::Uuid().toDashedString());
     bool mounted = false;
 
     explicit SmallFileSystem (const char* size)
