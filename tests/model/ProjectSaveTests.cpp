@@ -129,7 +129,7 @@ TEST (ProjectSave, BackupIsNamedAfterTheFileAndTheTime)
         auto backups = filesIn (scratch / "Backups");
         ASSERT_EQ (backups.size(), 2) << c.fileName;
         backups.sort();
-        const std::regex pattern (std::string (c.stem) + R"(-\d{8}-\d{6}(_2)?)" + std::string (c.extension == juce::String (".json") ? "\\.json" : "\\.zendrel"));
+        const std::regex pattern (std::string (c.stem) + R"(-\d{8}-\d{6}(_2)?)" + std::string (std::string (c.extension) == ".json" ? "\\.json" : "\\.zendrel"));
 
         for (const auto& backup : backups)
             EXPECT_TRUE (std::regex_match (backup.getFileName().toStdString(), pattern)) << backup.getFileName();
