@@ -141,7 +141,11 @@ std::vector<RandomOperation> documentOperations()
           } },
         { "removeAux", 1, [] (RandomPicker& p)
           {
-              return ! p.model.auxTracks.empty() && p.model.removeAuxTrack (p.model.auxTracks.front().id);
+              if (p.model.auxTracks.empty())
+                  return false;
+
+              const auto id = p.model.auxTracks.front().id; // a copy: the record goes away
+              return p.model.removeAuxTrack (id);
           } },
         { "addGroup", 1, [] (RandomPicker& p) { return p.model.addGroupTrack ("Groupe") != nullptr; } },
         { "group", 1, [] (RandomPicker& p)
@@ -156,7 +160,11 @@ std::vector<RandomOperation> documentOperations()
           } },
         { "removeGroup", 1, [] (RandomPicker& p)
           {
-              return ! p.model.groupTracks.empty() && p.model.removeGroupTrack (p.model.groupTracks.back().id);
+              if (p.model.groupTracks.empty())
+                  return false;
+
+              const auto id = p.model.groupTracks.back().id; // a copy: the record goes away
+              return p.model.removeGroupTrack (id);
           } },
         { "addMarker", 1, [] (RandomPicker& p)
           {
@@ -165,7 +173,11 @@ std::vector<RandomOperation> documentOperations()
           } },
         { "removeMarker", 1, [] (RandomPicker& p)
           {
-              return ! p.model.markers.empty() && p.model.removeMarker (p.model.markers.front().id);
+              if (p.model.markers.empty())
+                  return false;
+
+              const auto id = p.model.markers.front().id; // a copy: the record goes away
+              return p.model.removeMarker (id);
           } },
         { "addInstrumentTrack", 1, [] (RandomPicker& p) { p.model.addInstrumentTrack (" Piano "); return true; } },
         { "instrument", 2, [] (RandomPicker& p)
@@ -240,7 +252,7 @@ std::vector<RandomOperation> documentOperations()
               p.model.addMidiNote (*clip, p.below (128), start, length, 1 + p.below (127));
 
               if (p.chance (0.3) && ! clip->notes.empty())
-                  p.model.removeMidiNote (clip->id, clip->notes.front().id);
+                  p.model.removeMidiNote (juce::String (clip->id), juce::String (clip->notes.front().id));
 
               return true;
           } },
