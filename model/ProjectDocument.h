@@ -4,8 +4,23 @@
 
 #include <juce_core/juce_core.h>
 
+#include <unordered_map>
+
 namespace pedagogical
 {
+// The identifier of a document key given as a string literal. juce::Identifier looks every name
+// up in a locked global pool; a large project names its keys hundreds of thousands of times.
+inline const juce::Identifier& documentKey (const char* literal)
+{
+    thread_local std::unordered_map<const char*, juce::Identifier> identifiers;
+    auto found = identifiers.find (literal);
+
+    if (found == identifiers.end())
+        found = identifiers.emplace (literal, juce::Identifier (literal)).first;
+
+    return found->second;
+}
+
 // Sets the thirteen later keys of the insert block (low frequency through compressor output gain).
 void writeExtendedInsertParameters (juce::DynamicObject& object, const StandardInsertParameters& parameters);
 

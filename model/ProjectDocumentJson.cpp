@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 namespace pedagogical
 {
@@ -103,6 +104,20 @@ private:
     const char* p;
     const char* e;
 
+    // Keys repeat in every record; looking each up once keeps the global identifier pool out of the loop.
+    std::unordered_map<std::string, juce::Identifier> keys;
+
+    const juce::Identifier& identifierFor (const juce::String& key)
+    {
+        const auto bytes = key.toStdString();
+        auto found = keys.find (bytes);
+
+        if (found == keys.end())
+            found = keys.emplace (bytes, juce::Identifier (key)).first;
+
+        return found->second;
+    }
+
     void skipWhitespace()
     {
         while (p != e && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
@@ -183,7 +198,7 @@ private:
             if (! parseValue (value, depth))
                 return false;
 
-            object->setProperty (juce::Identifier (key), value);
+            object->setProperty (identifierFor (key), value);
             skipWhitespace();
 
             if (p == e)

@@ -51,7 +51,7 @@ bool allPresentWith (const juce::DynamicObject* object, Keys keys, Test&& test)
         return false;
 
     for (auto* key : keys)
-        if (! object->hasProperty (key) || ! test (object->getProperty (key)))
+        if (! object->hasProperty (documentKey (key)) || ! test (object->getProperty (documentKey (key))))
             return false;
 
     return true;
@@ -61,7 +61,7 @@ template <typename Test>
 bool presentOnesWith (const juce::DynamicObject& object, Keys keys, Test&& test)
 {
     for (auto* key : keys)
-        if (object.hasProperty (key) && ! test (object.getProperty (key)))
+        if (object.hasProperty (documentKey (key)) && ! test (object.getProperty (documentKey (key))))
             return false;
 
     return true;
@@ -81,7 +81,7 @@ bool optionalStringPropertiesValid (const juce::DynamicObject& o, Keys keys)    
 
 int wholeNumber (const juce::DynamicObject& o, const char* key)
 {
-    const auto d = (double) o.getProperty (key);
+    const auto d = (double) o.getProperty (documentKey (key));
 
     if (! (d > (double) std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
@@ -113,8 +113,8 @@ void readInsertBlock (const juce::DynamicObject& o, StandardInsertParameters& p)
 {
     const auto readIfPresent = [&o] (const char* key, double& field)
     {
-        if (o.hasProperty (key))
-            field = (double) o.getProperty (key);
+        if (has (o, key))
+            field = number (o, key);
     };
 
     readIfPresent ("eqLowGainDb", p.eqLowGainDb);
@@ -391,14 +391,14 @@ void readExtendedInsertParameters (const juce::DynamicObject& o, StandardInsertP
 {
     const auto readNumber = [&o] (const char* key, double& field)
     {
-        if (o.hasProperty (key))
-            field = (double) o.getProperty (key);
+        if (has (o, key))
+            field = number (o, key);
     };
 
     const auto readFlag = [&o] (const char* key, bool& field)
     {
-        if (o.hasProperty (key))
-            field = (bool) o.getProperty (key);
+        if (has (o, key))
+            field = flag (o, key);
     };
 
     readNumber ("eqLowFrequencyHz", p.eqLowFrequencyHz);

@@ -47,13 +47,13 @@ bool optionalWholeNumberPropertiesValid (const juce::DynamicObject& object, Keys
 bool optionalBoolPropertiesValid (const juce::DynamicObject& object, Keys keys);
 bool optionalStringPropertiesValid (const juce::DynamicObject& object, Keys keys);
 
-inline bool has (const juce::DynamicObject& o, const char* key)        { return o.hasProperty (key); }
-inline juce::var get (const juce::DynamicObject& o, const char* key)   { return o.getProperty (key); }
-inline double number (const juce::DynamicObject& o, const char* key)   { return (double) o.getProperty (key); }
-inline bool flag (const juce::DynamicObject& o, const char* key)       { return (bool) o.getProperty (key); }
+inline bool has (const juce::DynamicObject& o, const char* key)        { return o.hasProperty (documentKey (key)); }
+inline juce::var get (const juce::DynamicObject& o, const char* key)   { return o.getProperty (documentKey (key)); }
+inline double number (const juce::DynamicObject& o, const char* key)   { return (double) o.getProperty (documentKey (key)); }
+inline bool flag (const juce::DynamicObject& o, const char* key)       { return (bool) o.getProperty (documentKey (key)); }
 inline juce::String text (const juce::DynamicObject& o, const char* key)
 {
-    const auto value = o.getProperty (key);
+    const auto value = o.getProperty (documentKey (key));
     return value.isString() ? value.toString() : juce::String();
 }
 

@@ -13,15 +13,15 @@ juce::var asInt (int value)         { return juce::var (value); }
 
 void writeEarlyInsertParameters (Object& o, const StandardInsertParameters& p)
 {
-    o.setProperty ("eqLowGainDb", asDouble (p.eqLowGainDb));
-    o.setProperty ("eqMidGainDb", asDouble (p.eqMidGainDb));
-    o.setProperty ("eqMidFrequencyHz", asDouble (p.eqMidFrequencyHz));
-    o.setProperty ("eqMidQ", asDouble (p.eqMidQ));
-    o.setProperty ("eqHighGainDb", asDouble (p.eqHighGainDb));
-    o.setProperty ("compressorThresholdDb", asDouble (p.compressorThresholdDb));
-    o.setProperty ("compressorRatio", asDouble (p.compressorRatio));
-    o.setProperty ("compressorAttackMs", asDouble (p.compressorAttackMs));
-    o.setProperty ("compressorReleaseMs", asDouble (p.compressorReleaseMs));
+    o.setProperty (documentKey ("eqLowGainDb"), asDouble (p.eqLowGainDb));
+    o.setProperty (documentKey ("eqMidGainDb"), asDouble (p.eqMidGainDb));
+    o.setProperty (documentKey ("eqMidFrequencyHz"), asDouble (p.eqMidFrequencyHz));
+    o.setProperty (documentKey ("eqMidQ"), asDouble (p.eqMidQ));
+    o.setProperty (documentKey ("eqHighGainDb"), asDouble (p.eqHighGainDb));
+    o.setProperty (documentKey ("compressorThresholdDb"), asDouble (p.compressorThresholdDb));
+    o.setProperty (documentKey ("compressorRatio"), asDouble (p.compressorRatio));
+    o.setProperty (documentKey ("compressorAttackMs"), asDouble (p.compressorAttackMs));
+    o.setProperty (documentKey ("compressorReleaseMs"), asDouble (p.compressorReleaseMs));
 }
 
 void writeInsertBlock (Object& o, const StandardInsertParameters& p)
@@ -34,26 +34,26 @@ void writeInsertBlock (Object& o, const StandardInsertParameters& p)
 template <typename Track>
 void writeStripBlock (Object& o, const Track& t, const juce::String* inputName)
 {
-    o.setProperty ("volumeDb", asDouble (t.volumeDb));
-    o.setProperty ("pan", asDouble (t.pan));
-    o.setProperty ("muted", t.muted);
-    o.setProperty ("solo", t.solo);
-    o.setProperty ("recordArmed", t.recordArmed);
-    o.setProperty ("inputMonitoring", t.inputMonitoring);
+    o.setProperty (documentKey ("volumeDb"), asDouble (t.volumeDb));
+    o.setProperty (documentKey ("pan"), asDouble (t.pan));
+    o.setProperty (documentKey ("muted"), t.muted);
+    o.setProperty (documentKey ("solo"), t.solo);
+    o.setProperty (documentKey ("recordArmed"), t.recordArmed);
+    o.setProperty (documentKey ("inputMonitoring"), t.inputMonitoring);
 
     if (inputName != nullptr)
-        o.setProperty ("inputName", *inputName);
+        o.setProperty (documentKey ("inputName"), *inputName);
 
-    o.setProperty ("eqEnabled", t.eqEnabled);
-    o.setProperty ("compressorEnabled", t.compressorEnabled);
-    o.setProperty ("compressorBeforeEq", t.compressorBeforeEq);
+    o.setProperty (documentKey ("eqEnabled"), t.eqEnabled);
+    o.setProperty (documentKey ("compressorEnabled"), t.compressorEnabled);
+    o.setProperty (documentKey ("compressorBeforeEq"), t.compressorBeforeEq);
     writeInsertBlock (o, t.inserts);
-    o.setProperty ("delaySendDb", asDouble (t.delaySendDb));
-    o.setProperty ("reverbSendDb", asDouble (t.reverbSendDb));
-    o.setProperty ("delaySendMuted", t.delaySendMuted);
-    o.setProperty ("reverbSendMuted", t.reverbSendMuted);
-    o.setProperty ("delaySendPreFader", t.delaySendPreFader);
-    o.setProperty ("reverbSendPreFader", t.reverbSendPreFader);
+    o.setProperty (documentKey ("delaySendDb"), asDouble (t.delaySendDb));
+    o.setProperty (documentKey ("reverbSendDb"), asDouble (t.reverbSendDb));
+    o.setProperty (documentKey ("delaySendMuted"), t.delaySendMuted);
+    o.setProperty (documentKey ("reverbSendMuted"), t.reverbSendMuted);
+    o.setProperty (documentKey ("delaySendPreFader"), t.delaySendPreFader);
+    o.setProperty (documentKey ("reverbSendPreFader"), t.reverbSendPreFader);
 }
 
 template <typename Record, typename Writer>
@@ -75,57 +75,57 @@ juce::var arrayOf (const std::vector<Record>& records, Writer&& write)
 
 void writeAudioClip (Object& o, const AudioClip& c)
 {
-    o.setProperty ("id", c.id);
-    o.setProperty ("name", c.name);
-    o.setProperty ("source", c.source.getFullPathName());
-    o.setProperty ("startSeconds", asDouble (c.startSeconds));
-    o.setProperty ("startBeats", asDouble (c.startBeats));
-    o.setProperty ("durationSeconds", asDouble (c.durationSeconds));
-    o.setProperty ("sourceOffsetSeconds", asDouble (c.sourceOffsetSeconds));
-    o.setProperty ("sourceDurationSeconds", asDouble (c.sourceDurationSeconds));
-    o.setProperty ("sourceSampleRate", asDouble (c.sourceSampleRate));
-    o.setProperty ("fadeInSeconds", asDouble (c.fadeInSeconds));
-    o.setProperty ("fadeOutSeconds", asDouble (c.fadeOutSeconds));
-    o.setProperty ("gainDb", asDouble (c.gainDb));
-    o.setProperty ("repeatSourceId", c.repeatSourceId);
-    o.setProperty ("enabled", c.enabled);
+    o.setProperty (documentKey ("id"), c.id);
+    o.setProperty (documentKey ("name"), c.name);
+    o.setProperty (documentKey ("source"), c.source.getFullPathName());
+    o.setProperty (documentKey ("startSeconds"), asDouble (c.startSeconds));
+    o.setProperty (documentKey ("startBeats"), asDouble (c.startBeats));
+    o.setProperty (documentKey ("durationSeconds"), asDouble (c.durationSeconds));
+    o.setProperty (documentKey ("sourceOffsetSeconds"), asDouble (c.sourceOffsetSeconds));
+    o.setProperty (documentKey ("sourceDurationSeconds"), asDouble (c.sourceDurationSeconds));
+    o.setProperty (documentKey ("sourceSampleRate"), asDouble (c.sourceSampleRate));
+    o.setProperty (documentKey ("fadeInSeconds"), asDouble (c.fadeInSeconds));
+    o.setProperty (documentKey ("fadeOutSeconds"), asDouble (c.fadeOutSeconds));
+    o.setProperty (documentKey ("gainDb"), asDouble (c.gainDb));
+    o.setProperty (documentKey ("repeatSourceId"), c.repeatSourceId);
+    o.setProperty (documentKey ("enabled"), c.enabled);
 }
 
 void writeCrossfade (Object& o, const Crossfade& x)
 {
-    o.setProperty ("leftClipId", x.leftClipId);
-    o.setProperty ("rightClipId", x.rightClipId);
-    o.setProperty ("durationSeconds", asDouble (x.durationSeconds));
+    o.setProperty (documentKey ("leftClipId"), x.leftClipId);
+    o.setProperty (documentKey ("rightClipId"), x.rightClipId);
+    o.setProperty (documentKey ("durationSeconds"), asDouble (x.durationSeconds));
 }
 
 void writeAudioTrack (Object& o, const AudioTrack& t)
 {
-    o.setProperty ("id", t.id);
-    o.setProperty ("type", "audio");
-    o.setProperty ("name", t.name);
-    o.setProperty ("channels", asInt (t.channels));
-    o.setProperty ("output", t.output);
+    o.setProperty (documentKey ("id"), t.id);
+    o.setProperty (documentKey ("type"), "audio");
+    o.setProperty (documentKey ("name"), t.name);
+    o.setProperty (documentKey ("channels"), asInt (t.channels));
+    o.setProperty (documentKey ("output"), t.output);
     writeStripBlock (o, t, &t.inputName);
-    o.setProperty ("clips", arrayOf (t.clips, writeAudioClip));
-    o.setProperty ("crossfades", arrayOf (t.crossfades, writeCrossfade));
+    o.setProperty (documentKey ("clips"), arrayOf (t.clips, writeAudioClip));
+    o.setProperty (documentKey ("crossfades"), arrayOf (t.crossfades, writeCrossfade));
 }
 
 juce::var synthObject (const SynthState& s)
 {
     auto* o = new Object();
     juce::var result (o);
-    o->setProperty ("waveform", juce::String (waveformName (s.waveform)));
-    o->setProperty ("octave", asInt (s.octave));
-    o->setProperty ("cutoffHz", asDouble (s.cutoffHz));
-    o->setProperty ("resonance", asDouble (s.resonance));
-    o->setProperty ("attackSeconds", asDouble (s.attackSeconds));
-    o->setProperty ("decaySeconds", asDouble (s.decaySeconds));
-    o->setProperty ("sustainLevel", asDouble (s.sustainLevel));
-    o->setProperty ("releaseSeconds", asDouble (s.releaseSeconds));
-    o->setProperty ("lfoTarget", juce::String (lfoTargetName (s.lfoTarget)));
-    o->setProperty ("lfoRateHz", asDouble (s.lfoRateHz));
-    o->setProperty ("lfoDepth", asDouble (s.lfoDepth));
-    o->setProperty ("masterLevelDb", asDouble (s.masterLevelDb));
+    o->setProperty (documentKey ("waveform"), juce::String (waveformName (s.waveform)));
+    o->setProperty (documentKey ("octave"), asInt (s.octave));
+    o->setProperty (documentKey ("cutoffHz"), asDouble (s.cutoffHz));
+    o->setProperty (documentKey ("resonance"), asDouble (s.resonance));
+    o->setProperty (documentKey ("attackSeconds"), asDouble (s.attackSeconds));
+    o->setProperty (documentKey ("decaySeconds"), asDouble (s.decaySeconds));
+    o->setProperty (documentKey ("sustainLevel"), asDouble (s.sustainLevel));
+    o->setProperty (documentKey ("releaseSeconds"), asDouble (s.releaseSeconds));
+    o->setProperty (documentKey ("lfoTarget"), juce::String (lfoTargetName (s.lfoTarget)));
+    o->setProperty (documentKey ("lfoRateHz"), asDouble (s.lfoRateHz));
+    o->setProperty (documentKey ("lfoDepth"), asDouble (s.lfoDepth));
+    o->setProperty (documentKey ("masterLevelDb"), asDouble (s.masterLevelDb));
     return result;
 }
 
@@ -133,13 +133,13 @@ juce::var samplerObject (const SamplerState& s)
 {
     auto* o = new Object();
     juce::var result (o);
-    o->setProperty ("startRatio", asDouble (s.startRatio));
-    o->setProperty ("endRatio", asDouble (s.endRatio));
-    o->setProperty ("transposeSemitones", asInt (s.transposeSemitones));
-    o->setProperty ("mode", juce::String (samplerModeName (s.mode)));
-    o->setProperty ("attackSeconds", asDouble (s.attackSeconds));
-    o->setProperty ("releaseSeconds", asDouble (s.releaseSeconds));
-    o->setProperty ("reverse", s.reverse);
+    o->setProperty (documentKey ("startRatio"), asDouble (s.startRatio));
+    o->setProperty (documentKey ("endRatio"), asDouble (s.endRatio));
+    o->setProperty (documentKey ("transposeSemitones"), asInt (s.transposeSemitones));
+    o->setProperty (documentKey ("mode"), juce::String (samplerModeName (s.mode)));
+    o->setProperty (documentKey ("attackSeconds"), asDouble (s.attackSeconds));
+    o->setProperty (documentKey ("releaseSeconds"), asDouble (s.releaseSeconds));
+    o->setProperty (documentKey ("reverse"), s.reverse);
     return result;
 }
 
@@ -147,8 +147,8 @@ juce::var grooveboxObject (const GrooveboxState& g)
 {
     auto* o = new Object();
     juce::var result (o);
-    o->setProperty ("syncMode", juce::String (grooveboxSyncModeName (g.syncMode)));
-    o->setProperty ("standaloneTempo", asDouble (g.standaloneTempo));
+    o->setProperty (documentKey ("syncMode"), juce::String (grooveboxSyncModeName (g.syncMode)));
+    o->setProperty (documentKey ("standaloneTempo"), asDouble (g.standaloneTempo));
 
     juce::Array<juce::var> voices;
 
@@ -157,121 +157,121 @@ juce::var grooveboxObject (const GrooveboxState& g)
         const auto& voice = g.voices[(size_t) i];
         auto* v = new Object();
         juce::var element (v);
-        v->setProperty ("voice", juce::String (grooveboxVoiceName (i)));
-        v->setProperty ("volumeDb", asDouble (voice.volumeDb));
-        v->setProperty ("variant", asInt (voice.variant));
+        v->setProperty (documentKey ("voice"), juce::String (grooveboxVoiceName (i)));
+        v->setProperty (documentKey ("volumeDb"), asDouble (voice.volumeDb));
+        v->setProperty (documentKey ("variant"), asInt (voice.variant));
 
         juce::Array<juce::var> steps;
 
         for (auto step : voice.steps)
             steps.add (asInt (step));
 
-        v->setProperty ("steps", steps);
+        v->setProperty (documentKey ("steps"), steps);
         voices.add (element);
     }
 
-    o->setProperty ("voices", voices);
+    o->setProperty (documentKey ("voices"), voices);
     return result;
 }
 
 void writeNote (Object& o, const MidiNote& n)
 {
-    o.setProperty ("id", n.id);
-    o.setProperty ("noteNumber", asInt (n.noteNumber));
-    o.setProperty ("startBeats", asDouble (n.startBeats));
-    o.setProperty ("lengthBeats", asDouble (n.lengthBeats));
-    o.setProperty ("velocity", asInt (n.velocity));
+    o.setProperty (documentKey ("id"), n.id);
+    o.setProperty (documentKey ("noteNumber"), asInt (n.noteNumber));
+    o.setProperty (documentKey ("startBeats"), asDouble (n.startBeats));
+    o.setProperty (documentKey ("lengthBeats"), asDouble (n.lengthBeats));
+    o.setProperty (documentKey ("velocity"), asInt (n.velocity));
 }
 
 void writeMidiClip (Object& o, const MidiClip& c)
 {
-    o.setProperty ("id", c.id);
-    o.setProperty ("name", c.name);
-    o.setProperty ("startBeats", asDouble (c.startBeats));
-    o.setProperty ("lengthBeats", asDouble (c.lengthBeats));
-    o.setProperty ("sourceOffsetBeats", asDouble (c.sourceOffsetBeats));
-    o.setProperty ("sourceLengthBeats", asDouble (c.sourceLengthBeats));
-    o.setProperty ("enabled", c.enabled);
-    o.setProperty ("notes", arrayOf (c.notes, writeNote));
+    o.setProperty (documentKey ("id"), c.id);
+    o.setProperty (documentKey ("name"), c.name);
+    o.setProperty (documentKey ("startBeats"), asDouble (c.startBeats));
+    o.setProperty (documentKey ("lengthBeats"), asDouble (c.lengthBeats));
+    o.setProperty (documentKey ("sourceOffsetBeats"), asDouble (c.sourceOffsetBeats));
+    o.setProperty (documentKey ("sourceLengthBeats"), asDouble (c.sourceLengthBeats));
+    o.setProperty (documentKey ("enabled"), c.enabled);
+    o.setProperty (documentKey ("notes"), arrayOf (c.notes, writeNote));
 }
 
 void writeInstrumentTrack (Object& o, const InstrumentTrack& t)
 {
-    o.setProperty ("id", t.id);
-    o.setProperty ("name", t.name);
-    o.setProperty ("instrument", t.instrument);
-    o.setProperty ("samplerSource", t.samplerSource.getFullPathName());
-    o.setProperty ("samplerRootNote", asInt (t.samplerRootNote));
-    o.setProperty ("synth", synthObject (t.synth));
-    o.setProperty ("sampler", samplerObject (t.sampler));
-    o.setProperty ("groovebox", grooveboxObject (t.groovebox));
-    o.setProperty ("midiInputId", t.midiInputId);
-    o.setProperty ("midiInputName", t.midiInputName);
-    o.setProperty ("midiOutputId", t.midiOutputId);
-    o.setProperty ("midiOutputName", t.midiOutputName);
-    o.setProperty ("midiChannel", asInt (t.midiChannel));
-    o.setProperty ("output", t.output);
+    o.setProperty (documentKey ("id"), t.id);
+    o.setProperty (documentKey ("name"), t.name);
+    o.setProperty (documentKey ("instrument"), t.instrument);
+    o.setProperty (documentKey ("samplerSource"), t.samplerSource.getFullPathName());
+    o.setProperty (documentKey ("samplerRootNote"), asInt (t.samplerRootNote));
+    o.setProperty (documentKey ("synth"), synthObject (t.synth));
+    o.setProperty (documentKey ("sampler"), samplerObject (t.sampler));
+    o.setProperty (documentKey ("groovebox"), grooveboxObject (t.groovebox));
+    o.setProperty (documentKey ("midiInputId"), t.midiInputId);
+    o.setProperty (documentKey ("midiInputName"), t.midiInputName);
+    o.setProperty (documentKey ("midiOutputId"), t.midiOutputId);
+    o.setProperty (documentKey ("midiOutputName"), t.midiOutputName);
+    o.setProperty (documentKey ("midiChannel"), asInt (t.midiChannel));
+    o.setProperty (documentKey ("output"), t.output);
     writeStripBlock (o, t, nullptr);
-    o.setProperty ("clips", arrayOf (t.clips, writeMidiClip));
+    o.setProperty (documentKey ("clips"), arrayOf (t.clips, writeMidiClip));
 }
 
 void writeAuxTrack (Object& o, const AuxTrack& a)
 {
-    o.setProperty ("id", a.id);
-    o.setProperty ("name", a.name);
-    o.setProperty ("effect", juce::String (auxEffectName (a.effect)));
-    o.setProperty ("effectEnabled", a.effectEnabled);
-    o.setProperty ("delayTimingMode", juce::String (delayTimingModeName (a.delayTimingMode)));
-    o.setProperty ("delayNoteDivision", juce::String (delayNoteDivisionName (a.delayNoteDivision)));
-    o.setProperty ("delayLengthMs", asInt (a.delayLengthMs));
-    o.setProperty ("delayFeedbackPercent", asDouble (a.delayFeedbackPercent));
-    o.setProperty ("delayPingPong", a.delayPingPong);
-    o.setProperty ("reverbFamily", juce::String (reverbFamilyName (a.reverbFamily)));
-    o.setProperty ("reverbPreDelayMs", asDouble (a.reverbPreDelayMs));
-    o.setProperty ("reverbDecaySeconds", asDouble (a.reverbDecaySeconds));
-    o.setProperty ("reverbRoomSize", asDouble (a.reverbRoomSize));
-    o.setProperty ("reverbDamping", asDouble (a.reverbDamping));
-    o.setProperty ("chorusDepthMs", asDouble (a.chorusDepthMs));
-    o.setProperty ("chorusSpeedHz", asDouble (a.chorusSpeedHz));
-    o.setProperty ("chorusWidth", asDouble (a.chorusWidth));
-    o.setProperty ("volumeDb", asDouble (a.volumeDb));
-    o.setProperty ("muted", a.muted);
+    o.setProperty (documentKey ("id"), a.id);
+    o.setProperty (documentKey ("name"), a.name);
+    o.setProperty (documentKey ("effect"), juce::String (auxEffectName (a.effect)));
+    o.setProperty (documentKey ("effectEnabled"), a.effectEnabled);
+    o.setProperty (documentKey ("delayTimingMode"), juce::String (delayTimingModeName (a.delayTimingMode)));
+    o.setProperty (documentKey ("delayNoteDivision"), juce::String (delayNoteDivisionName (a.delayNoteDivision)));
+    o.setProperty (documentKey ("delayLengthMs"), asInt (a.delayLengthMs));
+    o.setProperty (documentKey ("delayFeedbackPercent"), asDouble (a.delayFeedbackPercent));
+    o.setProperty (documentKey ("delayPingPong"), a.delayPingPong);
+    o.setProperty (documentKey ("reverbFamily"), juce::String (reverbFamilyName (a.reverbFamily)));
+    o.setProperty (documentKey ("reverbPreDelayMs"), asDouble (a.reverbPreDelayMs));
+    o.setProperty (documentKey ("reverbDecaySeconds"), asDouble (a.reverbDecaySeconds));
+    o.setProperty (documentKey ("reverbRoomSize"), asDouble (a.reverbRoomSize));
+    o.setProperty (documentKey ("reverbDamping"), asDouble (a.reverbDamping));
+    o.setProperty (documentKey ("chorusDepthMs"), asDouble (a.chorusDepthMs));
+    o.setProperty (documentKey ("chorusSpeedHz"), asDouble (a.chorusSpeedHz));
+    o.setProperty (documentKey ("chorusWidth"), asDouble (a.chorusWidth));
+    o.setProperty (documentKey ("volumeDb"), asDouble (a.volumeDb));
+    o.setProperty (documentKey ("muted"), a.muted);
 }
 
 void writeGroupTrack (Object& o, const GroupTrack& g)
 {
-    o.setProperty ("id", g.id);
-    o.setProperty ("name", g.name);
-    o.setProperty ("volumeDb", asDouble (g.volumeDb));
-    o.setProperty ("muted", g.muted);
-    o.setProperty ("eqEnabled", g.eqEnabled);
-    o.setProperty ("compressorEnabled", g.compressorEnabled);
+    o.setProperty (documentKey ("id"), g.id);
+    o.setProperty (documentKey ("name"), g.name);
+    o.setProperty (documentKey ("volumeDb"), asDouble (g.volumeDb));
+    o.setProperty (documentKey ("muted"), g.muted);
+    o.setProperty (documentKey ("eqEnabled"), g.eqEnabled);
+    o.setProperty (documentKey ("compressorEnabled"), g.compressorEnabled);
     writeInsertBlock (o, g.inserts);
 }
 
 void writeMarker (Object& o, const Marker& m)
 {
-    o.setProperty ("id", m.id);
-    o.setProperty ("name", m.name);
-    o.setProperty ("timeSeconds", asDouble (m.timeSeconds));
+    o.setProperty (documentKey ("id"), m.id);
+    o.setProperty (documentKey ("name"), m.name);
+    o.setProperty (documentKey ("timeSeconds"), asDouble (m.timeSeconds));
 }
 } // namespace
 
 void writeExtendedInsertParameters (juce::DynamicObject& o, const StandardInsertParameters& p)
 {
-    o.setProperty ("eqLowFrequencyHz", asDouble (p.eqLowFrequencyHz));
-    o.setProperty ("eqHighMidGainDb", asDouble (p.eqHighMidGainDb));
-    o.setProperty ("eqHighMidFrequencyHz", asDouble (p.eqHighMidFrequencyHz));
-    o.setProperty ("eqHighMidQ", asDouble (p.eqHighMidQ));
-    o.setProperty ("eqHighFrequencyHz", asDouble (p.eqHighFrequencyHz));
-    o.setProperty ("eqHighPassEnabled", p.eqHighPassEnabled);
-    o.setProperty ("eqHighPassFrequencyHz", asDouble (p.eqHighPassFrequencyHz));
-    o.setProperty ("eqLowPassEnabled", p.eqLowPassEnabled);
-    o.setProperty ("eqLowPassFrequencyHz", asDouble (p.eqLowPassFrequencyHz));
-    o.setProperty ("eqInputGainDb", asDouble (p.eqInputGainDb));
-    o.setProperty ("eqOutputGainDb", asDouble (p.eqOutputGainDb));
-    o.setProperty ("compressorInputGainDb", asDouble (p.compressorInputGainDb));
-    o.setProperty ("compressorOutputGainDb", asDouble (p.compressorOutputGainDb));
+    o.setProperty (documentKey ("eqLowFrequencyHz"), asDouble (p.eqLowFrequencyHz));
+    o.setProperty (documentKey ("eqHighMidGainDb"), asDouble (p.eqHighMidGainDb));
+    o.setProperty (documentKey ("eqHighMidFrequencyHz"), asDouble (p.eqHighMidFrequencyHz));
+    o.setProperty (documentKey ("eqHighMidQ"), asDouble (p.eqHighMidQ));
+    o.setProperty (documentKey ("eqHighFrequencyHz"), asDouble (p.eqHighFrequencyHz));
+    o.setProperty (documentKey ("eqHighPassEnabled"), p.eqHighPassEnabled);
+    o.setProperty (documentKey ("eqHighPassFrequencyHz"), asDouble (p.eqHighPassFrequencyHz));
+    o.setProperty (documentKey ("eqLowPassEnabled"), p.eqLowPassEnabled);
+    o.setProperty (documentKey ("eqLowPassFrequencyHz"), asDouble (p.eqLowPassFrequencyHz));
+    o.setProperty (documentKey ("eqInputGainDb"), asDouble (p.eqInputGainDb));
+    o.setProperty (documentKey ("eqOutputGainDb"), asDouble (p.eqOutputGainDb));
+    o.setProperty (documentKey ("compressorInputGainDb"), asDouble (p.compressorInputGainDb));
+    o.setProperty (documentKey ("compressorOutputGainDb"), asDouble (p.compressorOutputGainDb));
 }
 
 juce::var ProjectModel::toJson() const
@@ -279,38 +279,38 @@ juce::var ProjectModel::toJson() const
     auto* root = new Object();
     juce::var document (root);
 
-    root->setProperty ("documentType", "ZendrelProject");
-    root->setProperty ("formatVersion", asInt (8));
-    root->setProperty ("sampleRate", asDouble (sampleRate));
-    root->setProperty ("recordingBitDepth", asInt (recordingBitDepth));
-    root->setProperty ("tempo", asDouble (tempo));
-    root->setProperty ("metronomeEnabled", metronomeEnabled);
-    root->setProperty ("snapEnabled", snapEnabled);
-    root->setProperty ("snapDivision", asInt (snapDivision));
-    root->setProperty ("timeGrid", timeGrid);
-    root->setProperty ("timeGridIntervalSeconds", asDouble (timeGridIntervalSeconds));
-    root->setProperty ("countInBars", asInt (countInBars));
+    root->setProperty (documentKey ("documentType"), "ZendrelProject");
+    root->setProperty (documentKey ("formatVersion"), asInt (8));
+    root->setProperty (documentKey ("sampleRate"), asDouble (sampleRate));
+    root->setProperty (documentKey ("recordingBitDepth"), asInt (recordingBitDepth));
+    root->setProperty (documentKey ("tempo"), asDouble (tempo));
+    root->setProperty (documentKey ("metronomeEnabled"), metronomeEnabled);
+    root->setProperty (documentKey ("snapEnabled"), snapEnabled);
+    root->setProperty (documentKey ("snapDivision"), asInt (snapDivision));
+    root->setProperty (documentKey ("timeGrid"), timeGrid);
+    root->setProperty (documentKey ("timeGridIntervalSeconds"), asDouble (timeGridIntervalSeconds));
+    root->setProperty (documentKey ("countInBars"), asInt (countInBars));
 
     auto* signature = new Object();
     juce::var signatureVar (signature);
-    signature->setProperty ("numerator", asInt (numerator));
-    signature->setProperty ("denominator", asInt (denominator));
-    root->setProperty ("timeSignature", signatureVar);
+    signature->setProperty (documentKey ("numerator"), asInt (numerator));
+    signature->setProperty (documentKey ("denominator"), asInt (denominator));
+    root->setProperty (documentKey ("timeSignature"), signatureVar);
 
     auto* master = new Object();
     juce::var masterVar (master);
-    master->setProperty ("volumeDb", asDouble (masterVolumeDb));
-    master->setProperty ("muted", masterMuted);
-    master->setProperty ("eqEnabled", masterEqEnabled);
-    master->setProperty ("compressorEnabled", masterCompressorEnabled);
+    master->setProperty (documentKey ("volumeDb"), asDouble (masterVolumeDb));
+    master->setProperty (documentKey ("muted"), masterMuted);
+    master->setProperty (documentKey ("eqEnabled"), masterEqEnabled);
+    master->setProperty (documentKey ("compressorEnabled"), masterCompressorEnabled);
     writeInsertBlock (*master, masterInserts);
-    root->setProperty ("master", masterVar);
+    root->setProperty (documentKey ("master"), masterVar);
 
-    root->setProperty ("tracks", arrayOf (tracks, writeAudioTrack));
-    root->setProperty ("auxTracks", arrayOf (auxTracks, writeAuxTrack));
-    root->setProperty ("groupTracks", arrayOf (groupTracks, writeGroupTrack));
-    root->setProperty ("markers", arrayOf (markers, writeMarker));
-    root->setProperty ("instrumentTracks", arrayOf (instrumentTracks, writeInstrumentTrack));
+    root->setProperty (documentKey ("tracks"), arrayOf (tracks, writeAudioTrack));
+    root->setProperty (documentKey ("auxTracks"), arrayOf (auxTracks, writeAuxTrack));
+    root->setProperty (documentKey ("groupTracks"), arrayOf (groupTracks, writeGroupTrack));
+    root->setProperty (documentKey ("markers"), arrayOf (markers, writeMarker));
+    root->setProperty (documentKey ("instrumentTracks"), arrayOf (instrumentTracks, writeInstrumentTrack));
     return document;
 }
 } // namespace pedagogical
