@@ -1,6 +1,7 @@
 #include "model/ProjectDocumentJson.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -447,14 +448,16 @@ private:
     }
 };
 
-void writeEscapedUnit (juce::MemoryOutputStream& out, uint32_t unit)
+void writeEscapedUnit (std::string& out, uint32_t unit)
 {
-    out << "\\u" << juce::String::toHexString ((int) unit).paddedLeft ('0', 4);
+    char buffer[8];
+    std::snprintf (buffer, sizeof (buffer), "\\u%04x", (unsigned int) (unit & 0xffff));
+    out += buffer;
 }
 
-void writeString (juce::MemoryOutputStream& out, const juce::String& text)
+void writeString (std::string& out, const juce::String& text)
 {
-    out << '"';
+    out += '"';
 
     for (auto t = text.getCharPointer(); ! t.isEmpty();)
     {
@@ -462,17 +465,17 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
 
         switch (c)
         {
-            case '"':  out << "\\\""; break;
-            case '\\': out << "\\\\"; break;
-            case '\b': out << "\\b";  break;
-            case '\f': out << "\\f";  break;
-            case '\t': out << "\\t";  break;
-            case '\r': out << "\\r";  break;
-            case '\n': out << "\\n";  break;
+            case '"':  out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b";  break;
+            case '\f': out += "\\f";  break;
+            case '\t': out += "\\t";  break;
+            case '\r': out += "\\r";  break;
+            case '\n': out += "\\n";  break;
             default:
                 if (c >= 32 && c < 127)
                 {
-                    out << (char) c;
+                    out += (char) c;
                 }
                 else if (c >= 0x10000 && c <= 0x10ffff)
                 {
@@ -482,16 +485,18 @@ void writeString (juce::MemoryOutputStream& out, const juce::String& text)
                 }
                 else
                 {
-                    writeEscapedUnit (out, c & 0xffff);
+                    writeEscapedUnit (out, c);
                 }
                 break;
         }
     }
 
-    out << '"';
+    out += '"';
 }
 
-void writeValue (juce::MemoryOutputStream& out, const juce::var& v)
+std::string doubleText (double value);
+
+void writeValue (std::string& out, const juce::var& v)
 {
     if (v.isString())
     {
@@ -499,50 +504,50 @@ void writeValue (juce::MemoryOutputStream& out, const juce::var& v)
     }
     else if (v.isBool())
     {
-        out << (static_cast<bool> (v) ? "true" : "false");
+        out += static_cast<bool> (v) ? "true" : "false";
     }
     else if (v.isInt() || v.isInt64())
     {
-        out << juce::String (static_cast<juce::int64> (v));
+        out += std::to_string (static_cast<juce::int64> (v));
     }
     else if (v.isDouble())
     {
-        out << formatDocumentDouble (static_cast<double> (v));
+        out += doubleText (static_cast<double> (v));
     }
     else if (auto* array = v.getArray())
     {
-        out << '[';
+        out += '[';
 
         for (int i = 0; i < array->size(); ++i)
         {
             if (i > 0)
-                out << ", ";
+                out += ", ";
 
             writeValue (out, array->getReference (i));
         }
 
-        out << ']';
+        out += ']';
     }
     else if (auto* object = v.getDynamicObject())
     {
-        out << '{';
+        out += '{';
         const auto& properties = object->getProperties();
 
         for (int i = 0; i < properties.size(); ++i)
         {
             if (i > 0)
-                out << ", ";
+                out += ", ";
 
             writeString (out, properties.getName (i).toString());
-            out << ": ";
+            out += ": ";
             writeValue (out, properties.getValueAt (i));
         }
 
-        out << '}';
+        out += '}';
     }
     else
     {
-        out << "null";
+        out += "null";
     }
 }
 } // namespace
@@ -595,9 +600,8 @@ std::string stripTrailingZeros (std::string text)
 
     return mantissa + tail;
 }
-} // namespace
 
-juce::String formatDocumentDouble (double value)
+std::string doubleText (double value)
 {
     if (! std::isfinite (value))
         return "null";
@@ -626,11 +630,18 @@ juce::String formatDocumentDouble (double value)
 
     return text;
 }
+} // namespace
+
+juce::String formatDocumentDouble (double value)
+{
+    return doubleText (value);
+}
 
 juce::String formatDocumentJson (const juce::var& value)
 {
-    juce::MemoryOutputStream out (1 << 16);
+    std::string out;
+    out.reserve (1 << 16);
     writeValue (out, value);
-    return out.toUTF8();
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
 } // namespace pedagogical
