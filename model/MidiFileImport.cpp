@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <span>
 
 namespace pedagogical
@@ -98,22 +99,54 @@ namespace
         }
     };
 
+    using EventHolder = juce::MidiMessageSequence::MidiEventHolder;
+
+    // JUCE's reader puts note-offs before note-ons of the same time, so a note released at
+    // the very time it starts is left unmatched; its note-off is the unclaimed one just before it.
+    const EventHolder* sameTimeNoteOff (const juce::MidiMessageSequence& track, int noteOnIndex,
+                                        std::set<const EventHolder*>& claimedNoteOffs)
+    {
+        const auto& noteOn = track.getEventPointer (noteOnIndex)->message;
+
+        for (int i = noteOnIndex; --i >= 0;)
+        {
+            const auto* candidate = track.getEventPointer (i);
+            const auto& message = candidate->message;
+
+            if (message.getTimeStamp() != noteOn.getTimeStamp())
+                break;
+
+            if (message.isNoteOff() && message.getChannel() == noteOn.getChannel()
+                && message.getNoteNumber() == noteOn.getNoteNumber() && claimedNoteOffs.insert (candidate).second)
+                return candidate;
+        }
+
+        return nullptr;
+    }
+
     void collectNotes (const juce::MidiMessageSequence& track, int trackIndex, const BeatClock& clock,
                        std::vector<MidiImportBucket>& buckets)
     {
         const auto name = midiTrackName (track, trackIndex + 1);
 
+        std::set<const EventHolder*> claimedNoteOffs;
         for (const auto* event : track)
+            if (event->noteOffObject != nullptr)
+                claimedNoteOffs.insert (event->noteOffObject);
+
+        for (int i = 0; i < track.getNumEvents(); ++i)
         {
+            const auto* event = track.getEventPointer (i);
             const auto& message = event->message;
 
             if (! message.isNoteOn (false))
                 continue;
 
+            const auto* noteOff = event->noteOffObject != nullptr ? event->noteOffObject
+                                                                  : sameTimeNoteOff (track, i, claimedNoteOffs);
             const auto start = clock.toBeats (message.getTimeStamp());
-            const auto end = event->noteOffObject != nullptr
-                                 ? clock.toBeats (event->noteOffObject->message.getTimeStamp())
-                                 : start + missingNoteOffBeats;
+            const auto end = noteOff != nullptr ? clock.toBeats (noteOff->message.getTimeStamp())
+                                                : start + missingNoteOffBeats;
 
             if (! std::isfinite (start) || ! std::isfinite (end) || start < 0.0)
                 continue;
