@@ -100,20 +100,28 @@ namespace
         return false;
     }
 
-    /** Writes the file to the temporary file; the stream's status is checked after the flush
-        because a buffered stream reports write errors only then. */
+    /** Writes the file to the temporary file. The stream's status is checked after the flush,
+        because a buffered stream reports write errors only then; and the size on disk is
+        compared with what was written, because a short write (a full disk) leaves the status
+        clean and silently drops the rest of the buffer. */
     bool writeToTemporaryFile (const juce::MidiFile& midiFile, const juce::File& temporaryFile)
     {
-        juce::FileOutputStream stream (temporaryFile, outputBufferBytes);
+        juce::int64 bytesWritten = 0;
+        {
+            juce::FileOutputStream stream (temporaryFile, outputBufferBytes);
 
-        if (! stream.openedOk())
-            return false;
+            if (! stream.openedOk() || ! midiFile.writeTo (stream, 1))
+                return false;
 
-        if (! midiFile.writeTo (stream, 1))
-            return false;
+            stream.flush();
 
-        stream.flush();
-        return stream.getStatus().wasOk();
+            if (stream.getStatus().failed())
+                return false;
+
+            bytesWritten = stream.getPosition();
+        }
+
+        return temporaryFile.getSize() == bytesWritten;
     }
 }
 
