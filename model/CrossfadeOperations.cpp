@@ -65,7 +65,7 @@ bool ProjectModel::toggleCrossfade (const juce::String& leftClipId, const juce::
 
     const auto maximum = junctionMaximum (*track, leftClipId, rightClipId);
 
-    if (! (maximum > 0.0))
+    if (! (maximum > 0.0) || std::isnan (wishedDurationSeconds))
         return false;
 
     const auto duration = std::min (maximum, wishedDurationSeconds);

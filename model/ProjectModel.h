@@ -226,8 +226,29 @@ public:
 
     // Document and save
 
+    /** The project document (format version 8) as a new object tree; equal models give equal trees. */
+    juce::var toJson() const;
+
+    /** Reads a project document of version 1 to 8 into this model, all or nothing: on failure this
+        model is unchanged and `error` holds the message of the first failing check. */
+    bool loadFromFile (const juce::File& file, juce::String& error);
+
+    /** Writes the document through a temporary sibling that then replaces projectFile, with media
+        inside the project folder stored relative to it; with keepBackup, an existing file is first
+        copied into "Backups" under a time-stamped name. */
+    bool saveToFile (const juce::File& projectFile, juce::String& error, bool keepBackup) const;
 
     // Media gathering
+
+    /** Copies every medium outside the project's "Media" folder into it and points the model at the
+        copies. On success copiedFiles (when given) lists the files created; on failure nothing of this
+        call remains and the model is unchanged. */
+    bool copyMediaIntoProjectFolder (const juce::File& projectFile, juce::String& error,
+                                     std::vector<juce::File>* copiedFiles);
+
+    /** Writes a 24-bit WAV copy of every medium resampled to sampleRate into folder and points the
+        model at the copies; on failure the copies are deleted and the model is unchanged. */
+    bool convertMediaToSampleRate (double sampleRate, const juce::File& folder, juce::String& error);
 
 
 };

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <functional>
 #include <set>
 
@@ -31,6 +33,10 @@ public:
     /** Empty when every invariant holds, otherwise the first broken one. */
     juce::String firstProblem()
     {
+        for (const auto& track : model.tracks)
+            for (const auto& clip : track.clips)
+                audioClipIds.insert (clip.id);
+
         checkIds();
 
         for (const auto& track : model.tracks)
@@ -46,6 +52,7 @@ private:
     const ProjectModel& model;
     InvariantOptions options;
     juce::String problem;
+    std::set<juce::String> audioClipIds;
 
     static constexpr double tolerance = positionTolerance;
 
@@ -186,7 +193,7 @@ private:
             fail (where + "gain");
 
         if (clip.repeatSourceId.isNotEmpty()
-            && (clip.repeatSourceId == clip.id || ! findAudioClipLocation (model, clip.repeatSourceId).isValid()))
+            && (clip.repeatSourceId == clip.id || audioClipIds.count (clip.repeatSourceId) == 0))
             fail (where + "repeats a missing clip " + clip.repeatSourceId);
 
         if (options.clipChannels != nullptr && options.clipChannels (clip) != track.channels)
@@ -243,39 +250,62 @@ inline ::testing::AssertionResult holdsInvariants (const ProjectModel& model, In
 
 /** Every field of the tracks, clips, notes and crossfades as text, to prove that a refused
     operation left the model exactly as it was. */
-inline juce::String modelFingerprint (const ProjectModel& model)
+inline std::string modelFingerprint (const ProjectModel& model)
 {
-    juce::String text;
-    auto number = [] (double v) { return juce::String (v, 17) + ","; };
+    std::string text;
+    text.reserve (4096);
 
-    text << number (model.tempo);
+    auto add = [&text] (const juce::String& s) { text += s.toStdString(); text += ','; };
+    auto number = [&text] (double v)
+    {
+        char buffer[32];
+        const auto written = std::snprintf (buffer, sizeof (buffer), "%.17g,", v);
+        text.append (buffer, (size_t) written);
+    };
+    auto integer = [&number] (int v) { number (v); };
+
+    number (model.tempo);
 
     for (const auto& track : model.tracks)
     {
-        text << "T:" << track.id << "," << track.name << "," << track.channels << "," << track.output << ";";
+        text += "\nT:";
+        add (track.id); add (track.name); integer (track.channels); add (track.output);
 
         for (const auto& c : track.clips)
-            text << "C:" << c.id << "," << c.name << "," << c.source.getFullPathName() << "," << number (c.startSeconds)
-                 << number (c.startBeats) << number (c.durationSeconds) << number (c.sourceOffsetSeconds)
-                 << number (c.sourceDurationSeconds) << number (c.sourceSampleRate) << number (c.fadeInSeconds)
-                 << number (c.fadeOutSeconds) << number (c.gainDb) << c.repeatSourceId << "," << (int) c.enabled << ";";
+        {
+            text += "\n C:";
+            add (c.id); add (c.name); add (c.source.getFullPathName());
+            for (auto v : { c.startSeconds, c.startBeats, c.durationSeconds, c.sourceOffsetSeconds, c.sourceDurationSeconds,
+                            c.sourceSampleRate, c.fadeInSeconds, c.fadeOutSeconds, c.gainDb })
+                number (v);
+            add (c.repeatSourceId); integer (c.enabled);
+        }
 
         for (const auto& x : track.crossfades)
-            text << "X:" << x.leftClipId << "," << x.rightClipId << "," << number (x.durationSeconds) << ";";
+        {
+            text += "\n X:";
+            add (x.leftClipId); add (x.rightClipId); number (x.durationSeconds);
+        }
     }
 
     for (const auto& track : model.instrumentTracks)
     {
-        text << "I:" << track.id << "," << track.name << ";";
+        text += "\nI:";
+        add (track.id); add (track.name);
 
         for (const auto& c : track.clips)
         {
-            text << "M:" << c.id << "," << c.name << "," << number (c.startBeats) << number (c.lengthBeats)
-                 << number (c.sourceOffsetBeats) << number (c.sourceLengthBeats) << (int) c.enabled << ";";
+            text += "\n M:";
+            add (c.id); add (c.name);
+            for (auto v : { c.startBeats, c.lengthBeats, c.sourceOffsetBeats, c.sourceLengthBeats })
+                number (v);
+            integer (c.enabled);
 
             for (const auto& n : c.notes)
-                text << "N:" << n.id << "," << n.noteNumber << "," << number (n.startBeats) << number (n.lengthBeats)
-                     << n.velocity << ";";
+            {
+                text += "\n  N:";
+                add (n.id); integer (n.noteNumber); number (n.startBeats); number (n.lengthBeats); integer (n.velocity);
+            }
         }
     }
 

@@ -1,0 +1,236 @@
+#include "model/FileCopy.h"
+#include "model/FrenchText.h"
+#include "model/ProjectModel.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace pedagogical
+{
+namespace
+{
+using FilePairs = std::vector<std::pair<juce::File, juce::File>>;
+
+void deleteCopies (const FilePairs& pairs)
+{
+    for (const auto& pair : pairs)
+        pair.second.deleteFile();
+}
+
+const juce::File* findCopy (const FilePairs& pairs, const juce::File& source)
+{
+    for (const auto& pair : pairs)
+        if (pair.first == source)
+            return &pair.second;
+
+    return nullptr;
+}
+
+// The first free name in folder for a stem and an extension: "name.ext", then "name2.ext" (or
+// "name_2.ext" when the stem ends in a digit), "name3.ext" and so on.
+juce::File freeChildFile (const juce::File& folder, const juce::String& stem, const juce::String& extension)
+{
+    return folder.getNonexistentChildFile (stem, extension, false);
+}
+
+bool hasSample (const InstrumentTrack& track)
+{
+    return track.samplerSource.getFullPathName().isNotEmpty();
+}
+} // namespace
+
+bool ProjectModel::copyMediaIntoProjectFolder (const juce::File& projectFile, juce::String& error,
+                                               std::vector<juce::File>* copiedFiles)
+{
+    if (copiedFiles != nullptr)
+        copiedFiles->clear();
+
+    const auto media = projectFile.getParentDirectory().getChildFile ("Media");
+
+    if (! media.isDirectory() && ! media.createDirectory().wasOk())
+    {
+        error = frenchText (u8"Impossible de créer le dossier Media du projet.");
+        return false;
+    }
+
+    FilePairs pairs;
+
+    const auto gather = [&] (const juce::File& source, const char8_t* missingMessage, const char8_t* copyMessage)
+    {
+        if (! source.existsAsFile())
+        {
+            deleteCopies (pairs);
+            error = frenchText (missingMessage) + source.getFullPathName();
+            return false;
+        }
+
+        if (source.isAChildOf (media) || findCopy (pairs, source) != nullptr)
+            return true;
+
+        const auto copy = freeChildFile (media, source.getFileNameWithoutExtension(), source.getFileExtension());
+
+        if (! copyFileCompletely (source, copy))
+        {
+            copy.deleteFile();
+            deleteCopies (pairs);
+            error = frenchText (copyMessage) + source.getFileName();
+            return false;
+        }
+
+        pairs.emplace_back (source, copy);
+        return true;
+    };
+
+    for (const auto& track : tracks)
+        for (const auto& clip : track.clips)
+            if (! gather (clip.source, u8"Média source introuvable : ", u8"Impossible de copier le média : "))
+                return false;
+
+    for (const auto& track : instrumentTracks)
+        if (hasSample (track)
+            && ! gather (track.samplerSource, u8"Échantillon source introuvable : ", u8"Impossible de copier l’échantillon : "))
+            return false;
+
+    for (auto& track : tracks)
+        for (auto& clip : track.clips)
+            if (const auto* copy = findCopy (pairs, clip.source))
+                clip.source = *copy;
+
+    for (auto& track : instrumentTracks)
+        if (const auto* copy = findCopy (pairs, track.samplerSource))
+            track.samplerSource = *copy;
+
+    if (copiedFiles != nullptr)
+        for (const auto& pair : pairs)
+            copiedFiles->push_back (pair.second);
+
+    return true;
+}
+
+bool ProjectModel::convertMediaToSampleRate (double targetRate, const juce::File& folder, juce::String& error)
+{
+    if (! (targetRate >= 8000.0) || (! folder.isDirectory() && ! folder.createDirectory().wasOk()))
+    {
+        error = frenchText (u8"La fréquence ou le dossier de conversion est invalide.");
+        return false;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    FilePairs pairs;
+
+    const auto fail = [&] (const juce::String& message)
+    {
+        deleteCopies (pairs);
+        error = message;
+        return juce::File();
+    };
+
+    const auto convertFile = [&] (const juce::File& source) -> juce::File
+    {
+        if (const auto* earlier = findCopy (pairs, source))
+            return *earlier;
+
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+
+        // A reader without a rate or channels gives nothing to resample.
+        if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->numChannels == 0)
+            return fail (source.getFileName() + frenchText (u8" ne peut pas être lu."));
+
+        const auto copy = freeChildFile (folder, source.getFileNameWithoutExtension() + "-"
+                                                     + juce::String ((juce::int64) targetRate), ".wav");
+        auto stream = std::make_unique<juce::FileOutputStream> (copy, 32768);
+
+        if (stream->failedToOpen())
+        {
+            stream.reset();
+            copy.deleteFile();
+            return fail (copy.getFileName() + frenchText (u8" ne peut pas être écrit."));
+        }
+
+        const auto numChannels = (int) reader->numChannels;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), targetRate,
+                                                                              (unsigned int) numChannels, 24, {}, 0));
+
+        if (writer == nullptr)
+        {
+            stream.reset();
+            copy.deleteFile();
+            return fail (frenchText (u8"Impossible de créer la copie WAV."));
+        }
+
+        auto* output = stream.release(); // the writer owns it now
+
+        juce::AudioFormatReaderSource readerSource (reader.get(), false);
+        juce::ResamplingAudioSource resampler (&readerSource, false, numChannels);
+        constexpr int blockSize = 2048;
+        resampler.setResamplingRatio (reader->sampleRate / targetRate);
+        resampler.prepareToPlay (blockSize, targetRate);
+
+        const auto exactFrames = std::ceil ((double) reader->lengthInSamples * targetRate / reader->sampleRate);
+        const auto totalFrames = (juce::int64) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), exactFrames);
+
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        bool written = true;
+
+        for (juce::int64 done = 0; written && done < totalFrames;)
+        {
+            const auto count = (int) juce::jmin ((juce::int64) blockSize, totalFrames - done);
+            juce::AudioSourceChannelInfo block (&buffer, 0, count);
+            resampler.getNextAudioBlock (block);
+            written = writer->writeFromAudioSampleBuffer (buffer, 0, count);
+            done += count;
+        }
+
+        // The header and the buffered tail reach the disk only here; a full disk shows in the stream.
+        written = written && writer->flush() && output->getStatus().wasOk();
+        resampler.releaseResources();
+        writer.reset();
+
+        if (! written)
+        {
+            copy.deleteFile();
+            return fail (frenchText (u8"L’écriture de la copie convertie a échoué."));
+        }
+
+        pairs.emplace_back (source, copy);
+        return copy;
+    };
+
+    std::vector<juce::File> media;
+
+    for (const auto& track : tracks)
+        for (const auto& clip : track.clips)
+            media.push_back (clip.source);
+
+    for (const auto& track : instrumentTracks)
+        if (hasSample (track))
+            media.push_back (track.samplerSource);
+
+    for (const auto& file : media)
+        if (convertFile (file) == juce::File())
+            return false;
+
+    for (auto& track : tracks)
+    {
+        for (auto& clip : track.clips)
+        {
+            if (const auto* copy = findCopy (pairs, clip.source))
+            {
+                clip.source = *copy;
+                clip.sourceSampleRate = targetRate;
+            }
+        }
+    }
+
+    for (auto& track : instrumentTracks)
+        if (const auto* copy = findCopy (pairs, track.samplerSource))
+            track.samplerSource = *copy;
+
+    return true;
+}
+} // namespace pedagogical

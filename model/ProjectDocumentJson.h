@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <optional>
+
+namespace pedagogical
+{
+// The project document's own JSON text layer. JUCE 7's parser recurses without a depth limit and
+// overflows int64 on long integer literals, and its writer ignores the decimal-place limit and emits
+// escapes that are not JSON ("\a"); documents come from users' disks, so both directions are ours.
+
+// Deepest nesting accepted; a project document needs fewer than ten levels.
+constexpr int maximumDocumentNestingDepth = 256;
+
+// Parses strict JSON (RFC 8259) from UTF-8 bytes, a leading byte-order mark skipped. Integers that fit
+// int32 become int vars, those that fit int64 int64 vars, longer ones and every literal with a fraction
+// or an exponent doubles. Duplicate keys keep the last value. Nothing for invalid UTF-8, invalid JSON,
+// a NUL character in a string or nesting deeper than the limit.
+std::optional<juce::var> parseDocumentJson (const char* utf8, size_t numBytes);
+
+// One line of JSON: objects as {"key": value, ...}, arrays as [a, b], non-ASCII characters escaped,
+// doubles always with a fraction or an exponent and at most 15 decimal places, non-finite doubles null.
+juce::String formatDocumentJson (const juce::var& value);
+
+// The text of one double as the document writes it.
+juce::String formatDocumentDouble (double value);
+} // namespace pedagogical
