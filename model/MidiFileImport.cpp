@@ -295,13 +295,24 @@ bool readMidiFileIntoProject (const juce::File& file, ProjectModel& model, bool 
     if (! file.existsAsFile())
         return fail (errorMessage, u8"Le fichier MIDI n’existe pas.");
 
-    juce::MidiFile midiFile;
-    {
-        juce::FileInputStream stream (file);
+    juce::FileInputStream stream (file);
 
-        if (! stream.openedOk() || ! midiFile.readFrom (stream, true, &report.midiFileType))
-            return fail (errorMessage, u8"Le fichier n’est pas un fichier MIDI standard lisible.");
-    }
+    if (! stream.openedOk())
+        return fail (errorMessage, u8"Le fichier n’est pas un fichier MIDI standard lisible.");
+
+    return readMidiStreamIntoProject (stream, model, adoptTempo, report, errorMessage);
+}
+
+bool readMidiStreamIntoProject (juce::InputStream& stream, ProjectModel& model, bool adoptTempo,
+                                MidiFileImportReport& report, juce::String& errorMessage)
+{
+    report = {};
+    errorMessage.clear();
+
+    juce::MidiFile midiFile;
+
+    if (! midiFile.readFrom (stream, true, &report.midiFileType))
+        return fail (errorMessage, u8"Le fichier n’est pas un fichier MIDI standard lisible.");
 
     const int timeFormat = midiFile.getTimeFormat();
 

@@ -48,6 +48,10 @@ struct MidiImportBucket
 bool readMidiFileIntoProject (const juce::File& file, ProjectModel& model, bool adoptTempo,
                               MidiFileImportReport& report, juce::String& errorMessage);
 
+/** The same import from the bytes of a stream, from the reading of the data on. */
+bool readMidiStreamIntoProject (juce::InputStream& stream, ProjectModel& model, bool adoptTempo,
+                                MidiFileImportReport& report, juce::String& errorMessage);
+
 /** The tempo of the earliest usable tempo event (at equal times, the latest track's), or 120.
     tempoEventCount receives how many tempo events the file holds. */
 double findMidiFileTempo (const juce::MidiFile& midiFile, int& tempoEventCount);
