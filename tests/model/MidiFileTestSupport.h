@@ -15,7 +15,7 @@ namespace miditest
 struct ScratchFolder
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-midi-test", "", false);
+                            .getChildFile ("zendrel-midi-test-" + juce::Uuid().toString());
 
     ScratchFolder()     { folder.createDirectory(); }
     ~ScratchFolder()    { folder.deleteRecursively(); }
