@@ -28,6 +28,23 @@ namespace
         return -1;
     }
 
+    // Clip lists are short and nearly sorted, so an insertion sort is cheap, and it keeps
+    // equal starts in their order without the temporary buffer of std::stable_sort.
+    template <typename Clip, typename Start>
+    void sortByStart (std::vector<Clip>& clips, Start start)
+    {
+        for (size_t i = 1; i < clips.size(); ++i)
+        {
+            auto j = i;
+
+            while (j > 0 && start (clips[j]) < start (clips[j - 1]))
+            {
+                std::swap (clips[j], clips[j - 1]);
+                --j;
+            }
+        }
+    }
+
     template <typename Tracks>
     int countClipsIn (const Tracks& tracks, const juce::String& clipId)
     {
@@ -79,14 +96,12 @@ double secondsToBeats (double seconds, double tempo)
 
 void sortAudioClips (AudioTrack& track)
 {
-    std::stable_sort (track.clips.begin(), track.clips.end(),
-                      [] (const AudioClip& a, const AudioClip& b) { return a.startSeconds < b.startSeconds; });
+    sortByStart (track.clips, [] (const AudioClip& clip) { return clip.startSeconds; });
 }
 
 void sortMidiClips (InstrumentTrack& track)
 {
-    std::stable_sort (track.clips.begin(), track.clips.end(),
-                      [] (const MidiClip& a, const MidiClip& b) { return a.startBeats < b.startBeats; });
+    sortByStart (track.clips, [] (const MidiClip& clip) { return clip.startBeats; });
 }
 
 void removeCrossfadesOffJunctions (AudioTrack& track)

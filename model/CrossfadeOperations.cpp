@@ -114,12 +114,17 @@ std::vector<Crossfade> ProjectModel::removeCrossfadesOfClip (const juce::String&
 
     for (auto& track : tracks)
     {
-        auto& crossfades = track.crossfades;
-        const auto namesClip = [&] (const Crossfade& c) { return c.leftClipId == clipId || c.rightClipId == clipId; };
-        const auto kept = std::stable_partition (crossfades.begin(), crossfades.end(),
-                                                 [&] (const Crossfade& c) { return ! namesClip (c); });
-        removed.insert (removed.end(), kept, crossfades.end());
-        crossfades.erase (kept, crossfades.end());
+        std::vector<Crossfade> kept;
+
+        for (auto& crossfade : track.crossfades)
+        {
+            if (crossfade.leftClipId == clipId || crossfade.rightClipId == clipId)
+                removed.push_back (std::move (crossfade));
+            else
+                kept.push_back (std::move (crossfade));
+        }
+
+        track.crossfades = std::move (kept);
     }
 
     return removed;

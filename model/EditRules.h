@@ -24,9 +24,4 @@ namespace pedagogical::editrules
             return current;
         return std::clamp (requested, minimum, maximum);
     }
-
-    inline juce::String fromUtf8 (const char8_t* text)
-    {
-        return juce::String::fromUTF8 (reinterpret_cast<const char*> (text));
-    }
 }

@@ -1,5 +1,7 @@
 #include "model/ProjectModel.h"
+#include "model/ClipLookup.h"
 #include "model/EditRules.h"
+#include "model/FrenchText.h"
 
 #include <set>
 
@@ -55,7 +57,7 @@ Marker& ProjectModel::addMarker (double timeSeconds, const juce::String& name)
     marker.id = createRecordId();
     marker.name = trimmedLimitedName (name);
     if (marker.name.isEmpty())
-        marker.name = editrules::fromUtf8 (u8"Repère");
+        marker.name = frenchText (u8"Repère");
     // An infinite time cannot be written to the document, so it falls back like NaN does.
     marker.timeSeconds = std::isfinite (timeSeconds) && timeSeconds > 0.0 ? timeSeconds : 0.0;
 
@@ -81,9 +83,9 @@ bool ProjectModel::setTempo (double beatsPerMinute, juce::String& message)
 
     if (const auto [first, second] = firstOverlapAtTempo (tracks, newTempo); first != nullptr)
     {
-        message = editrules::fromUtf8 (u8"À ce tempo, les clips « ") + first->name
-                + editrules::fromUtf8 (u8" » et « ") + second->name
-                + editrules::fromUtf8 (u8" » se chevaucheraient. Écartez-les avant de changer le tempo.");
+        message = frenchText (u8"À ce tempo, les clips « ") + first->name
+                + frenchText (u8" » et « ") + second->name
+                + frenchText (u8" » se chevaucheraient. Écartez-les avant de changer le tempo.");
         return false;
     }
 
@@ -95,6 +97,9 @@ bool ProjectModel::setTempo (double beatsPerMinute, juce::String& message)
 
         track.crossfades.erase (removeDetachedCrossfades (track.crossfades.begin(), track.crossfades.end(), track),
                                 track.crossfades.end());
+        // A crossfade left behind by a split can still meet its right clip through a hair-wide
+        // piece; it must sit on a junction to be read back.
+        removeCrossfadesOffJunctions (track);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "model/ProjectModel.h"
+#include "model/ClipLookup.h"
 #include "model/EditRules.h"
+#include "model/FrenchText.h"
 #include "model/VisibleNoteRange.h"
 
 namespace pedagogical
@@ -12,12 +14,6 @@ namespace
     {
         std::stable_sort (clip.notes.begin(), clip.notes.end(),
                           [] (const MidiNote& a, const MidiNote& b) { return a.startBeats < b.startBeats; });
-    }
-
-    void sortClips (InstrumentTrack& track)
-    {
-        std::stable_sort (track.clips.begin(), track.clips.end(),
-                          [] (const MidiClip& a, const MidiClip& b) { return a.startBeats < b.startBeats; });
     }
 
     int clampedVelocity (int velocity) noexcept
@@ -69,13 +65,17 @@ namespace
 
     // The new start of one note; the grid begins at the window start and a note
     // that fits in the window keeps its end inside it.
-    double quantisedStart (double start, double length, double windowStart, double windowEnd, double step)
+    double quantisedStart (double start, double length, double windowStart, double windowEnd, double step,
+                           double sourceLength)
     {
         const auto steps = std::round ((start - windowStart) / step); // halves away from zero
         const auto gridStart = steps * step + windowStart;
-        if (gridStart < windowStart)
-            return windowStart;
-        return std::min (std::max (windowEnd - length, windowStart), gridStart);
+        const auto snapped = gridStart < windowStart ? windowStart
+                                                     : std::min (std::max (windowEnd - length, windowStart), gridStart);
+
+        // A note longer than the rest of the source after the window start would otherwise be
+        // pushed past the source's end, and the saved project could not be read back.
+        return std::min (snapped, std::max (sourceLength - length, 0.0));
     }
 }
 
@@ -125,7 +125,7 @@ MidiClip& ProjectModel::addMidiClip (InstrumentTrack& track, double startBeats, 
 
     const auto newId = clip.id;
     track.clips.push_back (std::move (clip));
-    sortClips (track);
+    sortMidiClips (track);
     return *findMidiClipIn (track, newId);
 }
 
@@ -152,20 +152,20 @@ juce::String ProjectModel::pasteMidiClip (const MidiClip& clip, const juce::Stri
     auto* track = findInstrumentTrack (targetTrackId);
     if (track == nullptr)
     {
-        message = editrules::fromUtf8 (u8"Sélectionnez explicitement une piste instrument ou MIDI avant de coller.");
+        message = frenchText (u8"Sélectionnez explicitement une piste instrument ou MIDI avant de coller.");
         return {};
     }
 
     if (! std::isfinite (startBeats + clip.lengthBeats))
     {
-        message = editrules::fromUtf8 (u8"La position de fin calculée pour le collage MIDI n’est pas valide.");
+        message = frenchText (u8"La position de fin calculée pour le collage MIDI n’est pas valide.");
         return {};
     }
 
     if (collidesWithClipOf (*track, startBeats, clip.lengthBeats))
     {
-        message = editrules::fromUtf8 (u8"La piste « ") + track->name
-                + editrules::fromUtf8 (u8" » contient déjà un clip MIDI à la tête de lecture. "
+        message = frenchText (u8"La piste « ") + track->name
+                + frenchText (u8" » contient déjà un clip MIDI à la tête de lecture. "
                                        u8"Déplacez la tête ou choisissez une zone libre.");
         return {};
     }
@@ -179,7 +179,7 @@ juce::String ProjectModel::pasteMidiClip (const MidiClip& clip, const juce::Stri
 
     const auto newId = pasted.id;
     track->clips.push_back (std::move (pasted));
-    sortClips (*track);
+    sortMidiClips (*track);
     return newId;
 }
 
@@ -305,7 +305,8 @@ bool ProjectModel::quantizeMidiClip (const juce::String& clipId, int division)
         if (note.startBeats >= windowEnd || note.startBeats + note.lengthBeats <= windowStart)
             continue;
 
-        const auto start = quantisedStart (note.startBeats, note.lengthBeats, windowStart, windowEnd, step);
+        const auto start = quantisedStart (note.startBeats, note.lengthBeats, windowStart, windowEnd, step,
+                                           clip->sourceLengthBeats);
         moved = moved || std::abs (start - note.startBeats) > positionTolerance;
         note.startBeats = start;
     }

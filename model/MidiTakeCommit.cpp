@@ -1,5 +1,7 @@
 #include "model/ProjectModel.h"
+#include "model/ClipLookup.h"
 #include "model/EditRules.h"
+#include "model/FrenchText.h"
 
 namespace pedagogical
 {
@@ -79,13 +81,13 @@ bool ProjectModel::commitMidiTakes (const std::vector<MidiTake>& takes, std::vec
         auto* track = findInstrumentTrack (take.trackId);
         if (track == nullptr)
         {
-            message = editrules::fromUtf8 (u8"La prise MIDI vise une piste instrument qui n’existe plus.");
+            message = frenchText (u8"La prise MIDI vise une piste instrument qui n’existe plus.");
             return false;
         }
 
         if (! isSoundTakeWindow (take))
         {
-            message = editrules::fromUtf8 (u8"Une prise MIDI possède une position, une durée ou une fenêtre source invalide.");
+            message = frenchText (u8"Une prise MIDI possède une position, une durée ou une fenêtre source invalide.");
             return false;
         }
 
@@ -93,7 +95,7 @@ bool ProjectModel::commitMidiTakes (const std::vector<MidiTake>& takes, std::vec
         {
             if (! isSoundCapturedNote (note, take.sourceLengthBeats))
             {
-                message = editrules::fromUtf8 (u8"Une note de la prise MIDI est hors limites du contenu source.");
+                message = frenchText (u8"Une note de la prise MIDI est hors limites du contenu source.");
                 return false;
             }
         }
@@ -102,8 +104,8 @@ bool ProjectModel::commitMidiTakes (const std::vector<MidiTake>& takes, std::vec
         {
             if (spansCollide (take.startBeats, take.lengthBeats, clip.startBeats, clip.lengthBeats))
             {
-                message = editrules::fromUtf8 (u8"La piste « ") + track->name
-                        + editrules::fromUtf8 (u8" » contient déjà un clip MIDI dans la zone de la prise.");
+                message = frenchText (u8"La piste « ") + track->name
+                        + frenchText (u8" » contient déjà un clip MIDI dans la zone de la prise.");
                 return false;
             }
         }
@@ -114,8 +116,8 @@ bool ProjectModel::commitMidiTakes (const std::vector<MidiTake>& takes, std::vec
                 && spansCollide (take.startBeats, take.lengthBeats,
                                             earlier.take->startBeats, earlier.take->lengthBeats))
             {
-                message = editrules::fromUtf8 (u8"Deux prises MIDI se chevauchent sur la piste « ") + track->name
-                        + editrules::fromUtf8 (u8" ».");
+                message = frenchText (u8"Deux prises MIDI se chevauchent sur la piste « ") + track->name
+                        + frenchText (u8" ».");
                 return false;
             }
         }
@@ -136,8 +138,7 @@ bool ProjectModel::commitMidiTakes (const std::vector<MidiTake>& takes, std::vec
         accepted[i].track->clips.push_back (std::move (clips[i]));
 
     for (const auto& entry : accepted)
-        std::stable_sort (entry.track->clips.begin(), entry.track->clips.end(),
-                          [] (const MidiClip& a, const MidiClip& b) { return a.startBeats < b.startBeats; });
+        sortMidiClips (*entry.track);
     return true;
 }
 }

@@ -141,6 +141,8 @@ TEST (MoveClipsBy, RefusalsAreAllOrNothing)
         { "infinite MIDI delta", { "L" }, 0.0, infinity, u8"Le déplacement groupé demande un delta audio et un delta MIDI valides." },
         { "missing clip", { "L", "gone" }, 1.0, 0.0, u8"Un clip de la sélection n’existe plus." },
         { "before the start", { "O", "R" }, -3.0, 0.0, u8"Le déplacement groupé placerait un clip audio avant le début du projet." },
+        // "R" is shifted in the copy before "early" is refused.
+        { "one clip before the start", { "R", "early" }, -1.5, 0.0, u8"Le déplacement groupé placerait un clip audio avant le début du projet." },
         { "MIDI before the start", { "M2", "M1" }, 0.0, -1.0, u8"Le déplacement groupé placerait un clip MIDI avant le début du projet." },
         { "hits a fixed clip", { "O" }, -8.5, 0.0, u8"La piste « Basse » est déjà occupée à la position demandée." },
         { "hits a fixed MIDI clip", { "M1" }, 0.0, 5.0, u8"La piste « Clavier » contient déjà un clip MIDI à la position demandée." },
@@ -149,8 +151,9 @@ TEST (MoveClipsBy, RefusalsAreAllOrNothing)
     for (const auto& c : cases)
     {
         auto model = makeArrangement();
+        addClip (model, model.tracks[1], "early", 1.0, 0.5);
         if (juce::String (c.name) == "hits a fixed clip")
-            addClip (model, model.tracks[1], "fixed", 0.0, 2.0);
+            addClip (model, model.tracks[1], "fixed", 2.0, 1.0);
 
         const auto before = modelFingerprint (model);
         juce::String message;

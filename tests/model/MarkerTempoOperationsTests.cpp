@@ -146,6 +146,20 @@ TEST (Tempo, DropsCrossfadesWhoseClipsNoLongerMeetAndMovesNothingElse)
     EXPECT_EQ (model.markers[0].timeSeconds, 3.0);
 }
 
+TEST (Tempo, DropsACrossfadeWhoseClipsMeetButAreNoLongerNeighbours)
+{
+    // A hair-wide clip between the two: the ends still meet within 0.002 s, but the pair is no junction.
+    ProjectModel model;
+    auto& track = addAudioTrack (model, "t", {
+        clipAtBeat ("a", 0.0, 1.9985), clipAtBeat ("sliver", 3.997, 0.0015), clipAtBeat ("b", 4.0, 1.0),
+    });
+    track.crossfades = { { "a", "b", 0.2 } };
+
+    juce::String message;
+    ASSERT_TRUE (model.setTempo (120.0, message));
+    EXPECT_TRUE (model.tracks[0].crossfades.empty());
+}
+
 TEST (TrackSettings, MixArmingAndMonitoringAcceptEveryTrack)
 {
     ProjectModel model;

@@ -272,6 +272,8 @@ TEST (MidiQuantise, StartsSnapToTheGridOfTheVisibleStart)
         { "already on the grid", 0.0, 16, 0.75, 0.25, 0.75, false },
         { "starts at the window end: untouched", 0.0, 8, 4.0, 1.0, 4.0, false },
         { "ends at the window start: untouched", 2.0, 8, 1.5, 0.5, 1.5, false },
+        { "long note before the window stays inside the source", 2.0, 8, 1.8, 6.2, 1.8, false },
+        { "long note moves only as far as the source end allows", 2.0, 8, 0.9, 7.0, 1.0, true },
     };
 
     for (const auto& c : cases)
