@@ -112,7 +112,11 @@ bool ProjectModel::copyMediaIntoProjectFolder (const juce::File& projectFile, ju
 
 bool ProjectModel::convertMediaToSampleRate (double targetRate, const juce::File& folder, juce::String& error)
 {
-    if (! (targetRate >= 8000.0) || (! folder.isDirectory() && ! folder.createDirectory().wasOk()))
+    // Above 384 kHz the converted clips would carry a rate that no project document accepts.
+    constexpr double highestDocumentRate = 384000.0;
+
+    if (! (targetRate >= 8000.0 && targetRate <= highestDocumentRate)
+        || (! folder.isDirectory() && ! folder.createDirectory().wasOk()))
     {
         error = frenchText (u8"La fréquence ou le dossier de conversion est invalide.");
         return false;

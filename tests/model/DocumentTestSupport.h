@@ -23,7 +23,7 @@ inline juce::String fr (const char8_t* text)
 struct ScratchFolder
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-document-test", "", false);
+                            .getChildFile ("zendrel-document-test-" + juce::Uuid().toDashedString());
 
     ScratchFolder()   { folder.createDirectory(); }
     ~ScratchFolder()  { folder.deleteRecursively(); }

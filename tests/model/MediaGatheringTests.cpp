@@ -187,7 +187,7 @@ TEST_F (MediaGathering, CopyThatDoesNotFitRollsBackTheEarlierCopies)
         GTEST_SKIP() << "needs a small tmpfs";
 
     const auto projectFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("zendrel-small-project", "", false);
+                                   .getChildFile ("zendrel-small-project-" + juce::Uuid().toDashedString());
     projectFolder.createDirectory();
 
     if (std::system (("mount -t tmpfs -o size=64k tmpfs '" + projectFolder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
@@ -309,6 +309,10 @@ TEST_F (MediaConversion, RefusalsLeaveNothingBehind)
     EXPECT_EQ (error, fr (u8"La fréquence ou le dossier de conversion est invalide."));
     EXPECT_FALSE (media.exists());
 
+    EXPECT_FALSE (model.convertMediaToSampleRate (400000.0, media, error)) << "no document would accept the clips";
+    EXPECT_FALSE (model.convertMediaToSampleRate (std::numeric_limits<double>::infinity(), media, error));
+    EXPECT_FALSE (media.exists());
+
     writeText (scratch / "blocked", "a file");
     EXPECT_FALSE (model.convertMediaToSampleRate (48000.0, scratch / "blocked/sub", error));
     EXPECT_EQ (error, fr (u8"La fréquence ou le dossier de conversion est invalide."));
@@ -325,7 +329,7 @@ TEST_F (MediaConversion, FullDiskDeletesThePartialCopy)
         GTEST_SKIP() << "needs a small tmpfs";
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-small-conversions", "", false);
+                            .getChildFile ("zendrel-small-conversions-" + juce::Uuid().toDashedString());
     folder.createDirectory();
     const auto mountCommand = "mount -t tmpfs -o size=64k tmpfs '" + folder.getFullPathName() + "' 2>/dev/null";
 

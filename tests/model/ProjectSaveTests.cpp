@@ -25,7 +25,7 @@ juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& p
 struct SmallFileSystem
 {
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("zendrel-small-fs", "", false);
+                            .getChildFile ("zendrel-small-fs-" + juce::Uuid().toDashedString());
     bool mounted = false;
 
     explicit SmallFileSystem (const char* size)
@@ -129,7 +129,7 @@ TEST (ProjectSave, BackupIsNamedAfterTheFileAndTheTime)
         auto backups = filesIn (scratch / "Backups");
         ASSERT_EQ (backups.size(), 2) << c.fileName;
         backups.sort();
-        const std::regex pattern (std::string (c.stem) + R"(-\d{8}-\d{6}(_2)?)" + std::string (c.extension == juce::String (".json") ? "\\.json" : "\\.zendrel"));
+        const std::regex pattern (std::string (c.stem) + R"(-\d{8}-\d{6}(_2)?)" + std::string (std::string (c.extension) == ".json" ? "\\.json" : "\\.zendrel"));
 
         for (const auto& backup : backups)
             EXPECT_TRUE (std::regex_match (backup.getFileName().toStdString(), pattern)) << backup.getFileName();

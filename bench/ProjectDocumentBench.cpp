@@ -1,0 +1,139 @@
+// Load and save times of a large project: 64 tracks, 2,000 audio clips, 20,000 notes.
+
+#include "model/ProjectDocument.h"
+#include "model/ProjectDocumentJson.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace pedagogical;
+
+ProjectModel largeProject()
+{
+    ProjectModel m;
+    int id = 0;
+    const auto nextId = [&id] { return "id" + juce::String (id++); };
+
+    for (int t = 0; t < 48; ++t)
+    {
+        AudioTrack track;
+        track.id = nextId();
+        track.name = "Audio " + juce::String (t + 1);
+
+        const int clipCount = t < 32 ? 42 : 41; // 2,000 clips in all
+
+        for (int c = 0; c < clipCount; ++c)
+        {
+            AudioClip clip;
+            clip.id = nextId();
+            clip.name = "Prise " + juce::String (c + 1);
+            clip.source = juce::File ("/home/user/Projets/Chanson/Media/take-" + juce::String (t) + "-" + juce::String (c) + ".wav");
+            clip.startSeconds = c * 2.0;
+            clip.startBeats = c * 4.0;
+            clip.durationSeconds = 1.9731;
+            clip.sourceOffsetSeconds = 0.1234567;
+            clip.sourceDurationSeconds = 3.0;
+            clip.sourceSampleRate = 48000.0;
+            clip.fadeInSeconds = 0.01;
+            clip.fadeOutSeconds = 0.02;
+            clip.gainDb = -1.5;
+            track.clips.push_back (clip);
+        }
+
+        m.tracks.push_back (track);
+    }
+
+    for (int t = 0; t < 16; ++t)
+    {
+        InstrumentTrack track;
+        track.id = nextId();
+        track.name = "Instrument " + juce::String (t + 1);
+
+        for (int c = 0; c < 25; ++c)
+        {
+            MidiClip clip;
+            clip.id = nextId();
+            clip.name = "Motif";
+            clip.startBeats = c * 16.0;
+            clip.lengthBeats = 16.0;
+            clip.sourceLengthBeats = 16.0;
+
+            for (int n = 0; n < 50; ++n) // 16 x 25 x 50 = 20,000 notes
+            {
+                MidiNote note;
+                note.id = nextId();
+                note.noteNumber = 36 + (n * 7) % 48;
+                note.startBeats = n * 0.3;
+                note.lengthBeats = 0.25;
+                note.velocity = 64 + n % 64;
+                clip.notes.push_back (note);
+            }
+
+            track.clips.push_back (clip);
+        }
+
+        m.instrumentTracks.push_back (track);
+    }
+
+    return m;
+}
+
+struct BenchFolder
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("zendrel-document-bench-" + juce::Uuid().toDashedString());
+    BenchFolder()  { folder.createDirectory(); }
+    ~BenchFolder() { folder.deleteRecursively(); }
+};
+
+void saveLargeProject (benchmark::State& state)
+{
+    const auto model = largeProject();
+    BenchFolder bench;
+    const auto file = bench.folder.getChildFile ("large.zendrel");
+
+    for (auto _ : state)
+    {
+        juce::String error;
+
+        if (! model.saveToFile (file, error, false))
+            state.SkipWithError (error.toRawUTF8());
+    }
+
+    state.counters["bytes"] = (double) file.getSize();
+}
+
+void loadLargeProject (benchmark::State& state)
+{
+    BenchFolder bench;
+    const auto file = bench.folder.getChildFile ("large.zendrel");
+    juce::String error;
+    largeProject().saveToFile (file, error, false);
+
+    for (auto _ : state)
+    {
+        ProjectModel model;
+
+        if (! model.loadFromFile (file, error))
+            state.SkipWithError (error.toRawUTF8());
+
+        benchmark::DoNotOptimize (model.tracks.data());
+    }
+
+    state.counters["bytes"] = (double) file.getSize();
+}
+
+// The unsaved-changes test builds this text after every rebuild.
+void documentTextOfLargeProject (benchmark::State& state)
+{
+    const auto model = largeProject();
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (formatDocumentJson (model.toJson()).length());
+}
+} // namespace
+
+BENCHMARK (saveLargeProject)->Unit (benchmark::kMillisecond);
+BENCHMARK (loadLargeProject)->Unit (benchmark::kMillisecond);
+BENCHMARK (documentTextOfLargeProject)->Unit (benchmark::kMillisecond);
