@@ -218,7 +218,7 @@ juce::String ProjectModel::pasteAudioClip (const AudioClip& clip, int clipboardC
     return newId;
 }
 
-bool ProjectModel::removeAudioClip (const juce::String& clipId)
+bool ProjectModel::removeAudioClip (juce::String clipId)
 {
     bool removed = false;
 

@@ -208,7 +208,7 @@ bool ProjectModel::renameAuxTrack (const juce::String& auxId, const juce::String
     return renameRecord (editrules::findById (auxTracks, auxId), name);
 }
 
-bool ProjectModel::removeAuxTrack (const juce::String& auxId)
+bool ProjectModel::removeAuxTrack (juce::String auxId)
 {
     const auto found = std::find_if (auxTracks.begin(), auxTracks.end(),
                                      [&] (const AuxTrack& aux) { return aux.id == auxId; });
@@ -290,7 +290,7 @@ bool ProjectModel::renameGroupTrack (const juce::String& groupId, const juce::St
     return renameRecord (editrules::findById (groupTracks, groupId), name);
 }
 
-bool ProjectModel::removeGroupTrack (const juce::String& groupId)
+bool ProjectModel::removeGroupTrack (juce::String groupId)
 {
     const auto found = std::find_if (groupTracks.begin(), groupTracks.end(),
                                      [&] (const GroupTrack& group) { return group.id == groupId; });

@@ -108,7 +108,7 @@ bool ProjectModel::setCrossfadeDuration (const juce::String& leftClipId, const j
     return true;
 }
 
-std::vector<Crossfade> ProjectModel::removeCrossfadesOfClip (const juce::String& clipId)
+std::vector<Crossfade> ProjectModel::removeCrossfadesOfClip (juce::String clipId)
 {
     std::vector<Crossfade> removed;
 

@@ -59,7 +59,7 @@ Marker& ProjectModel::addMarker (double timeSeconds, const juce::String& name)
     return *editrules::findById (markers, newId);
 }
 
-bool ProjectModel::removeMarker (const juce::String& markerId)
+bool ProjectModel::removeMarker (juce::String markerId)
 {
     return std::erase_if (markers, [&] (const Marker& marker) { return marker.id == markerId; }) > 0;
 }
@@ -170,7 +170,7 @@ bool ProjectModel::renameTrack (const juce::String& trackId, const juce::String&
     return false;
 }
 
-bool ProjectModel::removeTrack (const juce::String& trackId)
+bool ProjectModel::removeTrack (juce::String trackId)
 {
     std::set<juce::String> removedClipIds;
     const auto removedAudio = std::erase_if (tracks, [&] (const AudioTrack& track)

@@ -183,7 +183,7 @@ juce::String ProjectModel::pasteMidiClip (const MidiClip& clip, const juce::Stri
     return newId;
 }
 
-bool ProjectModel::removeMidiClip (const juce::String& clipId)
+bool ProjectModel::removeMidiClip (juce::String clipId)
 {
     for (auto& track : instrumentTracks)
     {
@@ -230,7 +230,7 @@ MidiNote& ProjectModel::addMidiNote (MidiClip& clip, int noteNumber, double star
     return *findNote (clip, newId);
 }
 
-bool ProjectModel::removeMidiNote (const juce::String& clipId, const juce::String& noteId)
+bool ProjectModel::removeMidiNote (juce::String clipId, juce::String noteId)
 {
     auto* clip = findMidiClip (clipId);
     if (clip == nullptr)

@@ -65,7 +65,8 @@ public:
                                  double startSeconds, juce::String& message);
 
     /** Removes a clip with its crossfades; its repeats become ordinary clips. */
-    bool removeAudioClip (const juce::String& clipId);
+    // Removals take ids by value: callers often pass the id of the very record being erased.
+    bool removeAudioClip (juce::String clipId);
 
     /** Audio or MIDI clip; refused unless exactly one clip carries the id. */
     bool setClipEnabled (const juce::String& clipId, bool enabled);
@@ -113,7 +114,7 @@ public:
     bool setCrossfadeDuration (const juce::String& leftClipId, const juce::String& rightClipId, double durationSeconds);
 
     /** Takes out, in every track, the crossfades that name the clip. */
-    std::vector<Crossfade> removeCrossfadesOfClip (const juce::String& clipId);
+    std::vector<Crossfade> removeCrossfadesOfClip (juce::String clipId);
 
 
     // Instrument tracks and settings
@@ -145,13 +146,13 @@ public:
     /** The id of the pasted copy, or empty with a French message. */
     juce::String pasteMidiClip (const MidiClip& clip, const juce::String& targetTrackId, double startBeats,
                                 juce::String& message);
-    bool removeMidiClip (const juce::String& clipId);
+    bool removeMidiClip (juce::String clipId);
     MidiClip* findMidiClip (const juce::String& clipId);
     const MidiClip* findMidiClip (const juce::String& clipId) const;
 
     /** Adds a note at a start counted from the clip's visible start, clamped into the window. */
     MidiNote& addMidiNote (MidiClip& clip, int noteNumber, double startBeats, double lengthBeats, int velocity);
-    bool removeMidiNote (const juce::String& clipId, const juce::String& noteId);
+    bool removeMidiNote (juce::String clipId, juce::String noteId);
     bool setMidiNoteVelocity (const juce::String& clipId, const juce::String& noteId, int velocity);
     /** Start in source time; the note is cut at the source end. */
     bool setMidiNote (const juce::String& clipId, const juce::String& noteId, int noteNumber, double startBeats,
@@ -174,7 +175,7 @@ public:
     AuxTrack* addAuxTrack();
     bool renameAuxTrack (const juce::String& auxId, const juce::String& name);
     /** Renumbers default names and shifts every track's send slots so they keep their return. */
-    bool removeAuxTrack (const juce::String& auxId);
+    bool removeAuxTrack (juce::String auxId);
     bool setAuxEffect (const juce::String& auxId, int effect);
     bool setAuxEffectSettings (const juce::String& auxId, const AuxEffectSettings& settings);
     bool setAuxTrackLevel (const juce::String& auxId, double levelDb, bool muted);
@@ -183,7 +184,7 @@ public:
     GroupTrack* addGroupTrack (const juce::String& name);
     bool renameGroupTrack (const juce::String& groupId, const juce::String& name);
     /** Renumbers default names and routes the group's tracks back to the master. */
-    bool removeGroupTrack (const juce::String& groupId);
+    bool removeGroupTrack (juce::String groupId);
     bool setGroupTrackLevel (const juce::String& groupId, double levelDb, bool muted);
     bool setGroupInsertsEnabled (const juce::String& groupId, bool eqEnabled, bool compressorEnabled);
 
@@ -207,7 +208,7 @@ public:
 
     // Markers, tempo and track settings
     Marker& addMarker (double timeSeconds, const juce::String& name);
-    bool removeMarker (const juce::String& markerId);
+    bool removeMarker (juce::String markerId);
     /** Moves audio clips to keep their beat; refused, with a message, when two would overlap. */
     bool setTempo (double beatsPerMinute, juce::String& message);
 
@@ -222,7 +223,7 @@ public:
     bool renameTrack (const juce::String& trackId, const juce::String& name);
     /** Removes an audio or instrument track with its clips; repeats elsewhere of its clips
         become ordinary clips. */
-    bool removeTrack (const juce::String& trackId);
+    bool removeTrack (juce::String trackId);
 
 
     // Document and save
