@@ -2,6 +2,7 @@
 #include "Edit.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine
 {
@@ -416,6 +417,18 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
         }
     }
 
+    if (previous != nullptr)
+        for (auto& pn : previous->nodes)
+            if (pn.track == track)
+                for (auto& mp : pn.midiClips)
+                {
+                    bool kept = false;
+                    for (auto& now : n.midiClips)
+                        kept = kept || now->getClip() == mp->getClip();
+                    if (! kept)
+                        n.orphans.push_back (mp.get());
+                }
+
     // Mono tracks stay mono up to the plugin that makes them stereo.
     n.sourceChannels = (anyWave && ! anyStereo) ? 1 : 2;
 }
@@ -434,6 +447,19 @@ void RenderPlan::takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NON
         return;
     for (auto& [now, before] : midiHandover)
         now->takeStateFrom (*before);
+
+    for (auto& n : nodes)
+        for (auto* orphan : n.orphans)
+        {
+            auto& offs = n.pendingNoteOffs[(size_t) (orphan->getSoundingChannel() - 1)];
+            const auto& sounding = orphan->getSoundingNotes();
+            for (size_t i = 0; i < sounding.size(); ++i)
+                if (sounding[i])
+                {
+                    offs[i] = true;
+                    n.hasPendingNoteOffs = true;
+                }
+        }
 }
 
 void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced) noexcept ZENDREL_NONBLOCKING
@@ -445,6 +471,15 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 
     if (n.track != nullptr)
     {
+        if (n.hasPendingNoteOffs)
+        {
+            for (int ch = 0; ch < 16; ++ch)
+                for (int note = 0; note < 128; ++note)
+                    if (std::exchange (n.pendingNoteOffs[(size_t) ch][(size_t) note], false))
+                        midi.addMidiMessage (juce::MidiMessage::noteOff (ch + 1, note), 0.0);
+            n.hasPendingNoteOffs = false;
+        }
+
         if (allNotesOff)
         {
             midi.isAllNotesOff = true;

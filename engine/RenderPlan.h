@@ -77,6 +77,9 @@ public:
     // Note-offs at the block start for every sounding note, and the pass ends.
     void stopAll (MidiMessageArray& dest) noexcept ZENDREL_NONBLOCKING;
 
+    int getSoundingChannel() const noexcept { return soundingChannel; }
+    const std::array<bool, 128>& getSoundingNotes() const noexcept { return sounding; }
+
 private:
     MidiClip::Ptr clip;
     std::vector<Event> latest;
@@ -117,6 +120,11 @@ public:
         juce::AudioBuffer<float> buffer;      // 2 x block
         juce::AudioBuffer<float> input;       // what routed tracks sum into it
         std::unique_ptr<MidiMessageArray> midi;
+        // Players of the previous plan whose clips left this track: their sounding notes
+        // get a note-off in the first block of this plan.
+        std::vector<const MidiClipPlayer*> orphans;
+        std::array<std::array<bool, 128>, 16> pendingNoteOffs {};
+        bool hasPendingNoteOffs = false;
     };
 
     RenderPlan (Edit&, double sampleRate, int maxBlockSize, bool rendering, const RenderPlan* previous);
