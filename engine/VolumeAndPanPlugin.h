@@ -35,7 +35,7 @@ public:
     void initialise (const PluginInitialisationInfo&) override;
     void deinitialise() override {}
     void reset() override;
-    void applyToBuffer (const PluginRenderContext&) override ZENDREL_NONBLOCKING;
+    void applyToBuffer (const PluginRenderContext&) ZENDREL_NONBLOCKING override;
     int getNumOutputChannelsGivenInputs (int) override { return 2; }
 
     void setVolumeDb (float dB) noexcept;
