@@ -164,7 +164,8 @@ void EditPlaybackContext::process (float* const* output, int numOutputChannels, 
             wrap = positionSamples + length >= loopEnd - 1.0e-6;
         }
 
-        current->process (output, numOutputChannels, done, length, positionSamples / sampleRate, playing, allNotesOff);
+        current->process (output, numOutputChannels, done, length, positionSamples / sampleRate, playing, allNotesOff,
+                          midiOutputSink.load (std::memory_order_relaxed));
         allNotesOff = false;
 
         if (playing)

@@ -15,6 +15,8 @@ namespace engine
 // Plays one wave clip into its track's buffer: reads the mapped file, resamples it when its
 // rate differs from the output rate, applies fades and gain. Its buffers and its resampler
 // are allocated when the plan is built.
+class MidiOutputSink;
+
 class WaveClipPlayer
 {
 public:
@@ -113,7 +115,8 @@ public:
         std::vector<std::unique_ptr<WaveClipPlayer>> waveClips;
         std::vector<std::unique_ptr<MidiClipPlayer>> midiClips;
         int sourceChannels = 2;
-        int destination = -1;                 // node index; -1 master; -2 no audio output
+        int destination = -1;                 // node index; -1 master; -2 a MIDI device
+        juce::String midiDevice;
         bool hasFeeders = false;
         bool isSource = true;                 // neither a group nor an aux return
         std::vector<int> soloChain;           // groups this track reaches, nearest first
@@ -132,7 +135,7 @@ public:
     // Audio thread.
     void takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NONBLOCKING;
     void process (float* const* output, int numOutputChannels, int offset, int numSamples,
-                  double editTime, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING;
+                  double editTime, bool playing, bool allNotesOff, MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
 
     std::vector<Plugin*> getAllPlugins() const;
 

@@ -58,8 +58,7 @@ public:
     static double findEndAllowance (Edit&);
 
 private:
-    explicit RenderOptions (Edit& e) : edit (e) {}
-    Edit& edit;
+    RenderOptions() = default;
     int format = wav;
     double sampleRate = 44100.0;
     int bitDepth = 24;
