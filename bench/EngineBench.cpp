@@ -11,7 +11,7 @@ namespace
 using namespace engine;
 
 // Stand-ins for the project's effects and instruments, doing comparable per-sample work.
-struct FilterEffect : Plugin   // a biquad-like two-pole filter with a gain stage per channel
+struct FilterEffect : Plugin   // a two-pole filter and a soft limiter per channel
 {
     using Plugin::Plugin;
     juce::String getName() const override { return "bench filter"; }
@@ -31,7 +31,7 @@ struct FilterEffect : Plugin   // a biquad-like two-pole filter with a gain stag
                 const float y = 0.2f * d[i] + 1.1f * z1[ch] - 0.3f * z2[ch];
                 z2[ch] = z1[ch];
                 z1[ch] = y;
-                d[i] = std::tanh (y);
+                d[i] = y / (1.0f + std::abs (y)); // a soft limiter, as a compressor stand-in
             }
         }
     }

@@ -127,6 +127,8 @@ void EditPlaybackContext::takePendingPlan() noexcept ZENDREL_NONBLOCKING
 
 void EditPlaybackContext::process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
+    // Decaying filters and tails must not fall into slow denormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
     takePendingPlan();
 
     for (int ch = 0; ch < numOutputChannels; ++ch)
