@@ -71,9 +71,13 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
         return;
     }
 
-    if (needsSeek || ! sameTime (tStart, expectedNextTime, outputRate))
+    const auto pos = clip->getPosition();
+    // A jump, or the clip moved under the playhead: start reading afresh at the right place.
+    if (needsSeek || ! sameTime (tStart, expectedNextTime, outputRate)
+        || pos.start != expectedClipStart || pos.offset != expectedOffset)
     {
-        const auto pos = clip->getPosition();
+        expectedClipStart = pos.start;
+        expectedOffset = pos.offset;
         src_reset (resampler);
         sourceReadPos = (juce::int64) std::llround ((tStart - pos.start + pos.offset) * source->getInfo().sampleRate);
         inputAvailable = 0;

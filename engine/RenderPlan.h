@@ -40,6 +40,7 @@ private:
     SRC_STATE* resampler = nullptr;
     bool needsSeek = true;
     double expectedNextTime = 0.0;
+    double expectedClipStart = 0.0, expectedOffset = 0.0;
     juce::int64 sourceReadPos = 0;
     int inputAvailable = 0, inputOffset = 0;
 
