@@ -250,6 +250,33 @@ TEST_F (SignalFlow, FadesGainOffsetAndOverlaps)
     EXPECT_NEAR (edit2->getLength(), 1.5, 1.0e-12);
 }
 
+TEST_F (SignalFlow, MutedClipsAreSilentAndFaderMovesAreSmoothed)
+{
+    auto edit = te.makeEdit (1);
+    makeAllFlat (*edit);
+    auto* t = edit->getAudioTrack (0);
+    auto* clip = t->insertWaveClip ("c", dc ("dc.wav", 1, 0.5f), { 0.0, 2.0, 0.0 });
+    ASSERT_NE (clip, nullptr);
+
+    OfflineDriver d (*edit);
+    EXPECT_NEAR (d.run (512).getSample (0, 511), 0.5f, 1.0e-6);
+    t->getVolumePlugin()->setVolumeDb (-100.0f);
+    auto ramp = d.run (512);
+    float largestStep = 0.0f;
+    for (int i = 1; i < 512; ++i)
+        largestStep = juce::jmax (largestStep, std::abs (ramp.getSample (0, i) - ramp.getSample (0, i - 1)));
+    EXPECT_GT (ramp.getSample (0, 0), 0.45f);   // no jump at the block start
+    EXPECT_LT (largestStep, 0.01f);
+    EXPECT_EQ (ramp.getSample (0, 511), 0.0f);  // silent within a few milliseconds
+
+    t->getVolumePlugin()->setVolumeDb (0.0f);
+    d.run (512);
+    clip->setMuted (true);
+    EXPECT_EQ (d.run (512).getMagnitude (0, 512), 0.0f);
+    clip->setMuted (false);
+    EXPECT_NEAR (d.run (512).getSample (0, 100), 0.5f, 1.0e-6);
+}
+
 TEST_F (SignalFlow, A441FileAt48kPlaysAtTheRightSpeedAndPitch)
 {
     const double fileRate = 44100.0;

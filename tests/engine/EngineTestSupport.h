@@ -19,7 +19,7 @@ struct TestEngine
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("zendrel-engine-tests")
-                     .getNonexistentChildFile ("run", {}, false);
+                     .getChildFile (juce::Uuid().toString()); // test processes run in parallel
         folder.createDirectory();
         engine.getPropertyStorage().setPropertiesFile (folder.getChildFile ("settings.xml"));
     }
