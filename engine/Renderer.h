@@ -77,6 +77,8 @@ void addTpdfDither (juce::AudioBuffer<float>&, int numSamples, juce::Random&) no
 class Renderer
 {
 public:
+    using Parameters = RenderParameters;
+
     // Renders offline, through the UIBehaviour's task runner, into a temporary file beside the
     // destination that replaces it only on success. Returns the written file, or an empty
     // file with the reason in errorMessage.
