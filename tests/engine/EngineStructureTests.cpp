@@ -81,7 +81,6 @@ TEST (EngineObjects, SplitKeepsTheSoundAndDividesFadesAndOffsets)
     TestEngine te;
     auto ramp = writeWav (te.folder.getChildFile ("ramp.wav"), 1, rate, 192000, [] (int, int i) { return (float) i / 192000.0f; });
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     auto* clip = t->insertWaveClip ("c", ramp, { 1.0, 3.0, 0.5 });
     ASSERT_NE (clip, nullptr);
@@ -131,7 +130,6 @@ TEST (EngineObjects, LevelMeasurerClientsTakeAndClearTheirOwnPeaks)
 {
     TestEngine te;
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 1.0, 0.5f), { 0.0, 1.0, 0.0 }), nullptr);
 
@@ -165,7 +163,6 @@ TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
 {
     TestEngine te;
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 30.0, 0.25f), { 0.0, 30.0, 0.0 }), nullptr);
 
