@@ -24,17 +24,20 @@ namespace
 }
 
 //==============================================================================
-WaveClipPlayer::WaveClipPlayer (WaveAudioClip& c, std::shared_ptr<MappedAudioSource> src, double rate, int maxBlockSize)
+ClipScratch::ClipScratch (int maxBlockSize) : size (juce::jmax (maxBlockSize, inputChunk))
+{
+    planar.setSize (2, size);
+    ints.allocate ((size_t) (2 * size), true);
+    intChannels[0] = ints.get();
+    intChannels[1] = ints.get() + size;
+}
+
+WaveClipPlayer::WaveClipPlayer (WaveAudioClip& c, std::shared_ptr<MappedAudioSource> src, ClipScratch& s, double rate, int maxBlockSize)
     : clip (&c), source (std::move (src)), outputRate (rate),
       numChannels (juce::jlimit (1, 2, source->getInfo().numChannels)),
-      resampling (std::abs (source->getInfo().sampleRate - rate) > 1.0e-6)
+      resampling (std::abs (source->getInfo().sampleRate - rate) > 1.0e-6),
+      scratch (s)
 {
-    const int planarSize = juce::jmax (maxBlockSize, inputChunk);
-    planar.setSize (numChannels, planarSize);
-    intScratch.allocate ((size_t) (numChannels * planarSize), true);
-    for (int ch = 0; ch < numChannels; ++ch)
-        intChannels[ch] = intScratch.get() + ch * planarSize;
-
     if (resampling)
     {
         int error = 0;
@@ -52,8 +55,8 @@ WaveClipPlayer::~WaveClipPlayer()
 
 void WaveClipPlayer::readSource (juce::int64 start, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
-    float* dest[2] = { planar.getWritePointer (0), planar.getWritePointer (numChannels - 1) };
-    source->read (dest, numChannels, start, numSamples, intChannels);
+    float* dest[2] = { scratch.planar.getWritePointer (0), scratch.planar.getWritePointer (1) };
+    source->read (dest, numChannels, start, numSamples, scratch.intChannels);
 }
 
 void WaveClipPlayer::readDirect (int numSamples, double tStart) noexcept ZENDREL_NONBLOCKING
@@ -67,7 +70,7 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
 {
     if (resampler == nullptr)
     {
-        planar.clear();
+        scratch.planar.clear();
         return;
     }
 
@@ -95,7 +98,7 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
             readSource (sourceReadPos, inputChunk);
             for (int i = 0; i < inputChunk; ++i)
                 for (int ch = 0; ch < numChannels; ++ch)
-                    interleavedIn[(size_t) (i * numChannels + ch)] = planar.getSample (ch, i);
+                    interleavedIn[(size_t) (i * numChannels + ch)] = scratch.planar.getSample (ch, i);
             sourceReadPos += inputChunk;
             inputAvailable = inputChunk;
             inputOffset = 0;
@@ -119,7 +122,7 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        auto* out = planar.getWritePointer (ch);
+        auto* out = scratch.planar.getWritePointer (ch);
         for (int i = 0; i < produced; ++i)
             out[i] = interleavedOut[(size_t) (i * numChannels + ch)];
         for (int i = produced; i < numSamples; ++i)
@@ -156,7 +159,7 @@ void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, in
     for (int ch = 0; ch < destChannels; ++ch)
     {
         auto* out = dest.getWritePointer (ch, i0);
-        const auto* in = planar.getReadPointer (juce::jmin (ch, numChannels - 1));
+        const auto* in = scratch.planar.getReadPointer (juce::jmin (ch, numChannels - 1));
         if (! inFade)
         {
             juce::FloatVectorOperations::addWithMultiply (out, in, clip->getGainAt (tStart), n);
@@ -211,7 +214,8 @@ void MidiClipPlayer::endPass (MidiMessageArray& dest, double timeInBlock) noexce
 
 void MidiClipPlayer::stopAll (MidiMessageArray& dest) noexcept ZENDREL_NONBLOCKING
 {
-    endPass (dest, 0.0);
+    if (inPass)
+        endPass (dest, 0.0);
 }
 
 void MidiClipPlayer::render (MidiMessageArray& dest, int numSamples, double t0, double rate, double bpm) noexcept ZENDREL_NONBLOCKING
@@ -279,6 +283,7 @@ void MidiClipPlayer::render (MidiMessageArray& dest, int numSamples, double t0, 
 RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, const RenderPlan* previous)
     : edit (e), sampleRate (rate), maxBlockSize (blockSize), rendering (isRendering), builtAfter (previous)
 {
+    clipScratch = std::make_unique<ClipScratch> (maxBlockSize);
     const int numTracks = edit.getNumAudioTracks();
     std::vector<Node> byIndex ((size_t) numTracks);
 
@@ -414,7 +419,7 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
         {
             if (auto source = cache.getSource (wave->getSourceFile()))
             {
-                n.waveClips.push_back (std::make_unique<WaveClipPlayer> (*wave, std::move (source), sampleRate, maxBlockSize));
+                n.waveClips.push_back (std::make_unique<WaveClipPlayer> (*wave, std::move (source), *clipScratch, sampleRate, maxBlockSize));
                 anyWave = true;
                 anyStereo = anyStereo || n.waveClips.back()->getNumChannels() > 1;
             }

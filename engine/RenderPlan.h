@@ -17,10 +17,22 @@ namespace engine
 // are allocated when the plan is built.
 class MidiOutputSink;
 
+// Working buffers that the clip players of one plan share: they run one after another.
+struct ClipScratch
+{
+    static constexpr int inputChunk = 1024;
+    explicit ClipScratch (int maxBlockSize);
+
+    int size = 0;
+    juce::AudioBuffer<float> planar;   // 2 x max(block, chunk)
+    juce::HeapBlock<int> ints;         // 2 x the same
+    int* intChannels[2] {};
+};
+
 class WaveClipPlayer
 {
 public:
-    WaveClipPlayer (WaveAudioClip&, std::shared_ptr<MappedAudioSource>, double outputRate, int maxBlockSize);
+    WaveClipPlayer (WaveAudioClip&, std::shared_ptr<MappedAudioSource>, ClipScratch&, double outputRate, int maxBlockSize);
     ~WaveClipPlayer();
 
     int getNumChannels() const noexcept { return numChannels; }
@@ -35,7 +47,8 @@ private:
     const double outputRate;
     const int numChannels;
     const bool resampling;
-    static constexpr int inputChunk = 1024;
+    static constexpr int inputChunk = ClipScratch::inputChunk;
+    ClipScratch& scratch;
 
     SRC_STATE* resampler = nullptr;
     bool needsSeek = true;
@@ -44,9 +57,6 @@ private:
     juce::int64 sourceReadPos = 0;
     int inputAvailable = 0, inputOffset = 0;
 
-    juce::AudioBuffer<float> planar;    // channels x max(block, chunk)
-    juce::HeapBlock<int> intScratch;    // channels x chunk
-    int* intChannels[2] {};
     std::vector<float> interleavedIn, interleavedOut;
 
     void readDirect (int numSamples, double tStart) noexcept ZENDREL_NONBLOCKING;
@@ -145,6 +155,7 @@ private:
     const double sampleRate;
     const int maxBlockSize;
     const bool rendering;
+    std::unique_ptr<ClipScratch> clipScratch;
     std::vector<Node> nodes;          // in processing order
     Node master;
     std::vector<juce::AudioBuffer<float>> buses;
