@@ -30,7 +30,8 @@ public:
 
     // The undo manager argument of the callers is accepted and ignored.
     void clear (void* undoManager = nullptr);
-    // Returns null when the note is refused (number or velocity out of range, length <= 0).
+    // Returns null when the note is refused (number or velocity out of range, length <= 0);
+    // the pointer stays valid until the list changes again.
     const Note* addNote (int noteNumber, double startBeat, double lengthBeats, int velocity, int colour, void* undoManager = nullptr);
     void removeNote (int index, void* undoManager = nullptr);
 
