@@ -55,6 +55,9 @@ public:
 
     std::vector<Plugin*> getAllPlugins() const;
 
+    // Links the plans the audio thread retires, for the message thread to free.
+    RenderPlan* nextRetired = nullptr;
+
 private:
     Edit& edit;
     const double sampleRate;
