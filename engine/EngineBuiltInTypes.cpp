@@ -1,5 +1,7 @@
 #include "EngineBuiltInTypes.h"
 #include "AuxPlugins.h"
+#include "ChorusPlugin.h"
+#include "FourOscPlugin.h"
 #include "LevelMeterPlugin.h"
 #include "PluginManager.h"
 #include "VolumeAndPanPlugin.h"
@@ -13,6 +15,8 @@ void registerEngineBuiltInTypes (PluginManager& pm)
     pm.createBuiltInType<LevelMeterPlugin>();
     pm.createBuiltInType<AuxSendPlugin>();
     pm.createBuiltInType<AuxReturnPlugin>();
+    pm.createBuiltInType<ChorusPlugin>();
+    pm.createBuiltInType<FourOscPlugin>();
 }
 
 } // namespace engine

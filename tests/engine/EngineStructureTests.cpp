@@ -14,7 +14,7 @@ TEST (EngineObjects, BuiltInTypesAreRegisteredOnceFirstWins)
     auto& pm = te.engine.getPluginManager();
     auto edit = te.makeEdit();
 
-    for (auto* type : { "volume", "level", "auxsend", "auxreturn" })
+    for (auto* type : { "volume", "level", "auxsend", "auxreturn", "chorus", "4osc" })
     {
         auto p = edit->getPluginCache().createNewPlugin (type);
         ASSERT_NE (p, nullptr) << type;
