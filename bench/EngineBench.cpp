@@ -4,110 +4,15 @@
 #include <engine/Edit.h>
 #include <engine/EditPlaybackContext.h>
 #include <engine/Renderer.h>
+#include <plugins/AuxEffectRegistration.h>
+#include <plugins/StandardInsertRegistration.h>
 #include <cmath>
 
 namespace
 {
 using namespace engine;
 
-// Stand-ins for the project's effects and instruments, doing comparable per-sample work.
-struct FilterEffect : Plugin   // a two-pole filter and a soft limiter per channel
-{
-    using Plugin::Plugin;
-    juce::String getName() const override { return "bench filter"; }
-    juce::String getPluginType() override { return "benchFilter"; }
-    void initialise (const PluginInitialisationInfo&) override { reset(); }
-    void deinitialise() override {}
-    void reset() override { z1 = {}; z2 = {}; }
-    void applyToBuffer (const PluginRenderContext& rc) override
-    {
-        if (rc.destBuffer == nullptr)
-            return;
-        for (int ch = 0; ch < juce::jmin (2, rc.destBuffer->getNumChannels()); ++ch)
-        {
-            auto* d = rc.destBuffer->getWritePointer (ch, rc.bufferStartSample);
-            for (int i = 0; i < rc.bufferNumSamples; ++i)
-            {
-                const float y = 0.2f * d[i] + 1.1f * z1[ch] - 0.3f * z2[ch];
-                z2[ch] = z1[ch];
-                z1[ch] = y;
-                d[i] = y / (1.0f + std::abs (y)); // a soft limiter, as a compressor stand-in
-            }
-        }
-    }
-    std::array<float, 2> z1 {}, z2 {};
-};
-
-struct DelayEffect : Plugin
-{
-    using Plugin::Plugin;
-    juce::String getName() const override { return "bench delay"; }
-    juce::String getPluginType() override { return "benchDelay"; }
-    void initialise (const PluginInitialisationInfo& info) override
-    {
-        line.setSize (2, (int) info.sampleRate);
-        line.clear();
-        pos = 0;
-    }
-    void deinitialise() override {}
-    double getTailLength() const override { return 2.0; }
-    bool noTail() override { return false; }
-    void applyToBuffer (const PluginRenderContext& rc) override
-    {
-        if (rc.destBuffer == nullptr || line.getNumSamples() == 0)
-            return;
-        const int len = line.getNumSamples();
-        for (int i = 0; i < rc.bufferNumSamples; ++i)
-        {
-            for (int ch = 0; ch < juce::jmin (2, rc.destBuffer->getNumChannels()); ++ch)
-            {
-                auto* d = rc.destBuffer->getWritePointer (ch, rc.bufferStartSample);
-                const float delayed = line.getSample (ch, pos);
-                line.setSample (ch, pos, d[i] + delayed * 0.5f);
-                d[i] += delayed;
-            }
-            pos = (pos + 1) % len;
-        }
-    }
-    juce::AudioBuffer<float> line;
-    int pos = 0;
-};
-
-struct SineSynth : Plugin
-{
-    using Plugin::Plugin;
-    juce::String getName() const override { return "bench synth"; }
-    juce::String getPluginType() override { return "benchSynth"; }
-    void initialise (const PluginInitialisationInfo& info) override { rate = info.sampleRate; }
-    void deinitialise() override {}
-    bool isSynth() override { return true; }
-    bool takesMidiInput() override { return true; }
-    int getNumOutputChannelsGivenInputs (int) override { return 2; }
-    void applyToBuffer (const PluginRenderContext& rc) override
-    {
-        if (rc.destBuffer == nullptr || rc.bufferForMidiMessages == nullptr)
-            return;
-        for (auto& m : *rc.bufferForMidiMessages)
-        {
-            if (m.isNoteOn())
-                increment = juce::MidiMessage::getMidiNoteInHertz (m.getNoteNumber()) / rate;
-            else if (m.isNoteOff())
-                increment = 0.0;
-        }
-        for (int i = 0; i < rc.bufferNumSamples; ++i)
-        {
-            const float v = increment > 0.0 ? 0.2f * (float) std::sin (phase * juce::MathConstants<double>::twoPi) : 0.0f;
-            phase += increment;
-            phase -= std::floor (phase);
-            for (int ch = 0; ch < rc.destBuffer->getNumChannels(); ++ch)
-                rc.destBuffer->setSample (ch, rc.bufferStartSample + i, v);
-        }
-    }
-    double rate = 48000.0, phase = 0.0, increment = 0.0;
-};
-
-template <typename T>
-Plugin::Ptr make (Edit& e) { return Plugin::Ptr (new T ({ e, "bench", true })); }
+Plugin::Ptr make (Edit& e, const char* type) { return e.getPluginCache().createNewPlugin (type); }
 
 struct Fixture
 {
@@ -116,6 +21,8 @@ struct Fixture
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zendrel-engine-bench", {}, false);
         folder.createDirectory();
         engine.getPropertyStorage().setPropertiesFile (folder.getChildFile ("settings.xml"));
+        pedagogical::registerStandardInsertPlugins (engine);
+        pedagogical::registerAuxEffectPlugins (engine);
         media = folder.getChildFile ("media.wav");
         juce::AudioBuffer<float> b (2, 48000 * 10);
         juce::Random r (1);
@@ -159,13 +66,13 @@ std::unique_ptr<Edit> makeReferenceProject()
         }
         else
         {
-            list.insertPlugin (make<SineSynth> (*edit), 0);
+            list.insertPlugin (make (*edit, "4osc"), 0);
             auto* clip = t->insertMIDIClip ("midi", { 0.0, 10.0 });
             for (int n = 0; n < 40; ++n)
                 clip->getSequence().addNote (48 + (n * 7) % 24, n * 0.5, 0.4, 100, 0);
         }
-        list.insertPlugin (make<FilterEffect> (*edit), i < 16 ? 0 : 1);
-        list.insertPlugin (make<FilterEffect> (*edit), i < 16 ? 1 : 2);
+        list.insertPlugin (make (*edit, "zendrelStandardEqualiser"), i < 16 ? 0 : 1);
+        list.insertPlugin (make (*edit, "zendrelStandardCompressor"), i < 16 ? 1 : 2);
         for (int bus = 0; bus < 2; ++bus)
         {
             auto send = edit->getPluginCache().createNewPlugin ("auxsend");
@@ -176,18 +83,18 @@ std::unique_ptr<Edit> makeReferenceProject()
     }
     for (auto* g : { groupA, groupB })
     {
-        g->getPluginList().insertPlugin (make<FilterEffect> (*edit), 0);
-        g->getPluginList().insertPlugin (make<FilterEffect> (*edit), 1);
+        g->getPluginList().insertPlugin (make (*edit, "zendrelStandardEqualiser"), 0);
+        g->getPluginList().insertPlugin (make (*edit, "zendrelStandardCompressor"), 1);
     }
     for (int bus = 0; bus < 2; ++bus)
     {
         auto ret = edit->getPluginCache().createNewPlugin ("auxreturn");
         dynamic_cast<AuxReturnPlugin*> (ret.get())->setBusNumber (bus);
         tracks[22 + bus]->getPluginList().insertPlugin (ret, 0);
-        tracks[22 + bus]->getPluginList().insertPlugin (make<DelayEffect> (*edit), 1);
+        tracks[22 + bus]->getPluginList().insertPlugin (make (*edit, bus == 0 ? "zendrelAuxDelay" : "zendrelAuxReverb"), 1);
     }
-    edit->getMasterPluginList().insertPlugin (make<FilterEffect> (*edit), 0);
-    edit->getMasterPluginList().insertPlugin (make<FilterEffect> (*edit), 1);
+    edit->getMasterPluginList().insertPlugin (make (*edit, "zendrelStandardEqualiser"), 0);
+    edit->getMasterPluginList().insertPlugin (make (*edit, "zendrelStandardCompressor"), 1);
     return edit;
 }
 
