@@ -179,7 +179,7 @@ void AuxDelayPlugin::Processor::process (const engine::PluginRenderContext& rc) 
 
 //==============================================================================
 AuxDelayPlugin::AuxDelayPlugin (const engine::PluginCreationInfo& info)
-    : engine::Plugin (info),
+    : BuiltInPlugin (info),
       processor (std::make_unique<Processor>())
 {
 }
@@ -191,27 +191,15 @@ AuxDelayPlugin::~AuxDelayPlugin()
 }
 
 void AuxDelayPlugin::setParameters (const Parameters& p)       { processor->setParameters (p); }
-juce::String AuxDelayPlugin::getName() const                    { return "Zendrel AUX Delay"; }
-juce::String AuxDelayPlugin::getPluginType()                    { return xmlTypeName; }
-juce::String AuxDelayPlugin::getShortName (int)                 { return "Delay"; }
 void AuxDelayPlugin::initialise (const engine::PluginInitialisationInfo& info) { processor->prepare (info.sampleRate); }
 void AuxDelayPlugin::deinitialise()                             { processor->release(); }
 void AuxDelayPlugin::reset()                                    { processor->reset(); }
-int AuxDelayPlugin::getNumOutputChannelsGivenInputs (int n)     { return juce::jlimit (0, 2, n); }
 bool AuxDelayPlugin::noTail()                                   { return false; }
 double AuxDelayPlugin::getTailLength() const                    { return processor->getTailLength(); }
 
 void AuxDelayPlugin::applyToBuffer (const engine::PluginRenderContext& rc) ZENDREL_NONBLOCKING
 {
     processor->process (rc);
-}
-
-void AuxDelayPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs)
-{
-    if (ins != nullptr)
-        ins->addArray ({ "Left", "Right" });
-    if (outs != nullptr)
-        outs->addArray ({ "Left", "Right" });
 }
 
 } // namespace pedagogical

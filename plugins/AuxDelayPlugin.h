@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SequenceLockedBlock.h"
-#include <engine/Plugin.h>
+#include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <memory>
@@ -12,7 +12,7 @@ namespace pedagogical
 
 // The delay of an auxiliary return: a stereo delay with feedback and an optional ping-pong
 // mode. The return is fed by sends, so it outputs the delayed signal only.
-class AuxDelayPlugin final : public engine::Plugin
+class AuxDelayPlugin final : public BuiltInPlugin<identities::auxDelay>
 {
 public:
     struct Parameters
@@ -24,27 +24,19 @@ public:
 
     class Processor;
 
-    static constexpr const char* xmlTypeName = "zendrelAuxDelay";
-
     explicit AuxDelayPlugin (const engine::PluginCreationInfo&);
     ~AuxDelayPlugin() override;
 
     // Message thread: the settings reach the audio thread at its next block.
     void setParameters (const Parameters&);
 
-    juce::String getName() const override;
-    juce::String getPluginType() override;
-    juce::String getShortName (int suggestedMaxLength) override;
-
     void initialise (const engine::PluginInitialisationInfo&) override;
     void deinitialise() override;
     void reset() override;
     void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
 
-    int getNumOutputChannelsGivenInputs (int numInputChannels) override;
     bool noTail() override;
     double getTailLength() const override;
-    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
 
     const Processor& getProcessor() const noexcept { return *processor; }
 

@@ -297,7 +297,7 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
 
 //==============================================================================
 AuxReverbPlugin::AuxReverbPlugin (const engine::PluginCreationInfo& info)
-    : engine::Plugin (info),
+    : BuiltInPlugin (info),
       processor (std::make_unique<Processor>())
 {
 }
@@ -309,27 +309,15 @@ AuxReverbPlugin::~AuxReverbPlugin()
 }
 
 void AuxReverbPlugin::setParameters (const Parameters& p)       { processor->setParameters (p); }
-juce::String AuxReverbPlugin::getName() const                    { return "Zendrel AUX Reverb"; }
-juce::String AuxReverbPlugin::getPluginType()                    { return xmlTypeName; }
-juce::String AuxReverbPlugin::getShortName (int)                 { return "Reverb"; }
 void AuxReverbPlugin::initialise (const engine::PluginInitialisationInfo& info) { processor->prepare (info.sampleRate); }
 void AuxReverbPlugin::deinitialise()                             { processor->release(); }
 void AuxReverbPlugin::reset()                                    { processor->reset(); }
-int AuxReverbPlugin::getNumOutputChannelsGivenInputs (int n)     { return juce::jlimit (0, 2, n); }
 bool AuxReverbPlugin::noTail()                                   { return false; }
 double AuxReverbPlugin::getTailLength() const                    { return processor->getTailLength(); }
 
 void AuxReverbPlugin::applyToBuffer (const engine::PluginRenderContext& rc) ZENDREL_NONBLOCKING
 {
     processor->process (rc);
-}
-
-void AuxReverbPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs)
-{
-    if (ins != nullptr)
-        ins->addArray ({ "Left", "Right" });
-    if (outs != nullptr)
-        outs->addArray ({ "Left", "Right" });
 }
 
 } // namespace pedagogical

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SequenceLockedBlock.h"
-#include <engine/Plugin.h>
+#include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
@@ -14,7 +14,7 @@ namespace pedagogical
 // The reverb of an auxiliary return: a stereo pre-delay, six early reflections per side and a
 // late field of four damped feedback lines mixed by a Householder matrix. The four families
 // differ only by their table of constants. Wet output only.
-class AuxReverbPlugin final : public engine::Plugin
+class AuxReverbPlugin final : public BuiltInPlugin<identities::auxReverb>
 {
 public:
     struct Parameters
@@ -28,27 +28,19 @@ public:
 
     class Processor;
 
-    static constexpr const char* xmlTypeName = "zendrelAuxReverb";
-
     explicit AuxReverbPlugin (const engine::PluginCreationInfo&);
     ~AuxReverbPlugin() override;
 
     // Message thread: the settings reach the audio thread at its next block.
     void setParameters (const Parameters&);
 
-    juce::String getName() const override;
-    juce::String getPluginType() override;
-    juce::String getShortName (int suggestedMaxLength) override;
-
     void initialise (const engine::PluginInitialisationInfo&) override;
     void deinitialise() override;
     void reset() override;
     void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
 
-    int getNumOutputChannelsGivenInputs (int numInputChannels) override;
     bool noTail() override;
     double getTailLength() const override;
-    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
 
     const Processor& getProcessor() const noexcept { return *processor; }
 

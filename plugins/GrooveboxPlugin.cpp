@@ -10,8 +10,6 @@
 namespace pedagogical
 {
 
-const char* GrooveboxPlugin::xmlTypeName = "zendrelGroovebox";
-
 namespace
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
@@ -397,7 +395,7 @@ void GrooveboxPlugin::Processor::process (const engine::PluginRenderContext& rc)
 
 //==============================================================================
 GrooveboxPlugin::GrooveboxPlugin (const engine::PluginCreationInfo& info)
-    : engine::Plugin (info),
+    : BuiltInPlugin (info),
       processor (std::make_unique<Processor> (info.edit.getTempoSequence()))
 {
 }
@@ -469,13 +467,6 @@ void GrooveboxPlugin::reset()
 void GrooveboxPlugin::applyToBuffer (const engine::PluginRenderContext& rc) ZENDREL_NONBLOCKING
 {
     processor->process (rc);
-}
-
-void GrooveboxPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs)
-{
-    juce::ignoreUnused (ins); // an instrument has no inputs
-    if (outs != nullptr)
-        outs->addArray ({ "Left", "Right" });
 }
 
 } // namespace pedagogical

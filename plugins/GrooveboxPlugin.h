@@ -2,7 +2,7 @@
 
 #include "GrooveboxVoices.h"
 #include "SequenceLockedBlock.h"
-#include <engine/Plugin.h>
+#include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <engine/TempoSequence.h>
 #include <array>
@@ -15,10 +15,9 @@ namespace pedagogical
 
 // A one-bar step sequencer of eight eighth-note steps driving six synthesised drum voices.
 // The pattern follows the transport, or runs on its own clock; the voices also answer MIDI notes.
-class GrooveboxPlugin : public engine::Plugin
+class GrooveboxPlugin : public BuiltInPlugin<identities::groovebox, true>
 {
 public:
-    static const char* xmlTypeName;
 
     using Voice = GrooveboxVoice;
 
@@ -55,23 +54,17 @@ public:
     void setRenderRange (double start, double end);
     int getCurrentStep() const noexcept;
 
-    juce::String getName() const override                { return "Zendrel Groovebox"; }
-    juce::String getPluginType() override                { return xmlTypeName; }
-    juce::String getShortName (int) override             { return "Groovebox"; }
-
     void initialise (const engine::PluginInitialisationInfo&) override;
     void deinitialise() override;
     void reset() override;
     void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
 
-    int getNumOutputChannelsGivenInputs (int) override   { return 2; }
     bool producesAudioWhenNoAudioInput() override        { return true; }
     bool noTail() override                               { return false; }
     double getTailLength() const override                { return 6.0; }
     bool takesAudioInput() override                      { return false; }
     bool takesMidiInput() override                       { return true; }
     bool isSynth() override                              { return true; }
-    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
 
     // The DSP state, for tests and benchmarks that look inside.
     Processor& getProcessor() noexcept { return *processor; }

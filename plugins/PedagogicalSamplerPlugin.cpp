@@ -10,8 +10,6 @@
 namespace pedagogical
 {
 
-const char* PedagogicalSamplerPlugin::xmlTypeName = "zendrelPedagogicalSampler";
-
 namespace
 {
     juce::String french (const char8_t* utf8) { return juce::String::fromUTF8 (reinterpret_cast<const char*> (utf8)); }
@@ -443,7 +441,7 @@ float PedagogicalSamplerPlugin::Processor::takePeakLevelDb (int channel)
 
 //==============================================================================
 PedagogicalSamplerPlugin::PedagogicalSamplerPlugin (const engine::PluginCreationInfo& info)
-    : engine::Plugin (info),
+    : BuiltInPlugin (info),
       processor (std::make_unique<Processor>())
 {
 }
@@ -544,13 +542,6 @@ void PedagogicalSamplerPlugin::reset()
 void PedagogicalSamplerPlugin::applyToBuffer (const engine::PluginRenderContext& rc) ZENDREL_NONBLOCKING
 {
     processor->process (rc);
-}
-
-void PedagogicalSamplerPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs)
-{
-    juce::ignoreUnused (ins); // an instrument has no inputs
-    if (outs != nullptr)
-        outs->addArray ({ "Left", "Right" });
 }
 
 } // namespace pedagogical

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SequenceLockedBlock.h"
-#include <engine/Plugin.h>
+#include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <array>
 #include <atomic>
@@ -36,10 +36,9 @@ struct SamplerVoice
 
 // Plays one mono or stereo sample chromatically from a root note, over a window of the sample,
 // once, while the key is held, or in a loop, forwards or reversed, on up to 32 voices.
-class PedagogicalSamplerPlugin : public engine::Plugin
+class PedagogicalSamplerPlugin : public BuiltInPlugin<identities::pedagogicalSampler, true>
 {
 public:
-    static const char* xmlTypeName;
 
     static constexpr int numVoices = 32;
 
@@ -71,23 +70,17 @@ public:
     double getPlaybackPosition() const noexcept;
     float getPeakLevelDb (int channel);
 
-    juce::String getName() const override                { return "Zendrel Pedagogical Sampler"; }
-    juce::String getPluginType() override                { return xmlTypeName; }
-    juce::String getShortName (int) override             { return "Sampler"; }
-
     void initialise (const engine::PluginInitialisationInfo&) override;
     void deinitialise() override;
     void reset() override;
     void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
 
-    int getNumOutputChannelsGivenInputs (int) override   { return 2; }
     bool producesAudioWhenNoAudioInput() override        { return true; }
     bool noTail() override                               { return false; }
     double getTailLength() const override;
     bool takesAudioInput() override                      { return false; }
     bool takesMidiInput() override                       { return true; }
     bool isSynth() override                              { return true; }
-    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
 
     // The DSP state, for tests and benchmarks that look inside.
     Processor& getProcessor() noexcept { return *processor; }

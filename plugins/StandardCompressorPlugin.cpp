@@ -155,10 +155,9 @@ void StandardCompressorPlugin::Processor::process (juce::AudioBuffer<float>& buf
 }
 
 //==============================================================================
-const char* StandardCompressorPlugin::xmlTypeName = identities::standardCompressor.typeId;
 
 StandardCompressorPlugin::StandardCompressorPlugin (const engine::PluginCreationInfo& info)
-    : engine::Plugin (info),
+    : BuiltInPlugin (info),
       processor (std::make_unique<Processor>())
 {
 }
@@ -168,10 +167,6 @@ StandardCompressorPlugin::~StandardCompressorPlugin()
     notifyListenersOfDeletion();
     processor.reset();
 }
-
-juce::String StandardCompressorPlugin::getName() const    { return identities::standardCompressor.displayName; }
-juce::String StandardCompressorPlugin::getPluginType()    { return identities::standardCompressor.typeId; }
-juce::String StandardCompressorPlugin::getShortName (int) { return identities::standardCompressor.shortName; }
 
 void StandardCompressorPlugin::initialise (const engine::PluginInitialisationInfo& info)
 {
@@ -190,17 +185,6 @@ void StandardCompressorPlugin::applyToBuffer (const engine::PluginRenderContext&
     processor->adoptSettings (false);
     pluginframe::clearChannelsFrom (rc, 2);
     processor->process (*rc.destBuffer, rc.bufferStartSample, rc.bufferNumSamples);
-}
-
-int StandardCompressorPlugin::getNumOutputChannelsGivenInputs (int numInputChannels)
-{
-    return juce::jlimit (0, 2, numInputChannels);
-}
-
-void StandardCompressorPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs)
-{
-    if (ins != nullptr)  ins->addArray ({ "Left", "Right" });
-    if (outs != nullptr) outs->addArray ({ "Left", "Right" });
 }
 
 void StandardCompressorPlugin::setParameters (const Parameters& parameters)

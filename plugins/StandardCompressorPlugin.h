@@ -3,7 +3,7 @@
 #include "InsertMeters.h"
 #include "SequenceLockedBlock.h"
 #include "StandardInsertTelemetry.h"
-#include <engine/Plugin.h>
+#include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <memory>
 
@@ -13,7 +13,7 @@ namespace pedagogical
 // The strip compressor: input gain, a peak detector linked across both channels, a hard-knee
 // gain computer, attack and release smoothing, output gain (the only make-up). Its settings
 // come from the project model through setParameters; it keeps none of its own in the edit.
-class StandardCompressorPlugin : public engine::Plugin
+class StandardCompressorPlugin : public BuiltInPlugin<identities::standardCompressor>
 {
 public:
     struct Parameters
@@ -28,24 +28,16 @@ public:
 
     struct Processor;
 
-    static const char* xmlTypeName;
-
     explicit StandardCompressorPlugin (const engine::PluginCreationInfo&);
     ~StandardCompressorPlugin() override;
-
-    juce::String getName() const override;
-    juce::String getPluginType() override;
-    juce::String getShortName (int suggestedMaxLength) override;
 
     void initialise (const engine::PluginInitialisationInfo&) override;
     void deinitialise() override;
     void reset() override;
     void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
 
-    int getNumOutputChannelsGivenInputs (int numInputChannels) override;
     bool noTail() override { return true; }
     double getTailLength() const override { return 0.0; }
-    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
 
     // Message thread: sanitises and publishes; the audio thread adopts them at its next block.
     void setParameters (const Parameters&);

@@ -217,10 +217,9 @@ void StandardEqualiserPlugin::Processor::process (juce::AudioBuffer<float>& buff
 }
 
 //==============================================================================
-const char* StandardEqualiserPlugin::xmlTypeName = identities::standardEqualiser.typeId;
 
 StandardEqualiserPlugin::StandardEqualiserPlugin (const engine::PluginCreationInfo& info)
-    : engine::Plugin (info),
+    : BuiltInPlugin (info),
       processor (std::make_unique<Processor>())
 {
 }
@@ -230,10 +229,6 @@ StandardEqualiserPlugin::~StandardEqualiserPlugin()
     notifyListenersOfDeletion();
     processor.reset();
 }
-
-juce::String StandardEqualiserPlugin::getName() const             { return identities::standardEqualiser.displayName; }
-juce::String StandardEqualiserPlugin::getPluginType()             { return identities::standardEqualiser.typeId; }
-juce::String StandardEqualiserPlugin::getShortName (int)          { return identities::standardEqualiser.shortName; }
 
 void StandardEqualiserPlugin::initialise (const engine::PluginInitialisationInfo& info)
 {
@@ -252,17 +247,6 @@ void StandardEqualiserPlugin::applyToBuffer (const engine::PluginRenderContext& 
     processor->adoptSettings (false);
     pluginframe::clearChannelsFrom (rc, 2);
     processor->process (*rc.destBuffer, rc.bufferStartSample, rc.bufferNumSamples);
-}
-
-int StandardEqualiserPlugin::getNumOutputChannelsGivenInputs (int numInputChannels)
-{
-    return juce::jlimit (0, 2, numInputChannels);
-}
-
-void StandardEqualiserPlugin::getChannelNames (juce::StringArray* ins, juce::StringArray* outs)
-{
-    if (ins != nullptr)  ins->addArray ({ "Left", "Right" });
-    if (outs != nullptr) outs->addArray ({ "Left", "Right" });
 }
 
 void StandardEqualiserPlugin::setParameters (const Parameters& parameters)

@@ -4,7 +4,7 @@
 #include "PluginFrame.h"
 #include "SequenceLockedBlock.h"
 #include "StandardInsertTelemetry.h"
-#include <engine/Plugin.h>
+#include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <array>
 #include <memory>
@@ -15,7 +15,7 @@ namespace pedagogical
 // The strip equaliser: input gain, switchable high-pass, low shelf, two bells, high shelf,
 // switchable low-pass, output gain, on at most two channels. Its settings come from the
 // project model through setParameters; it keeps none of its own in the edit.
-class StandardEqualiserPlugin : public engine::Plugin
+class StandardEqualiserPlugin : public BuiltInPlugin<identities::standardEqualiser>
 {
 public:
     struct Parameters
@@ -40,24 +40,16 @@ public:
 
     struct Processor;
 
-    static const char* xmlTypeName;
-
     explicit StandardEqualiserPlugin (const engine::PluginCreationInfo&);
     ~StandardEqualiserPlugin() override;
-
-    juce::String getName() const override;
-    juce::String getPluginType() override;
-    juce::String getShortName (int suggestedMaxLength) override;
 
     void initialise (const engine::PluginInitialisationInfo&) override;
     void deinitialise() override;
     void reset() override;
     void applyToBuffer (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING override;
 
-    int getNumOutputChannelsGivenInputs (int numInputChannels) override;
     bool noTail() override { return true; }
     double getTailLength() const override { return 0.0; }
-    void getChannelNames (juce::StringArray* ins, juce::StringArray* outs) override;
 
     // Message thread: sanitises and publishes; the audio thread adopts them at its next block.
     void setParameters (const Parameters&);
