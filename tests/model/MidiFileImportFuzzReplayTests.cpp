@@ -4,38 +4,13 @@
 #include "fuzz/MidiFileImportFuzzEntry.h"
 #include "fuzz/MidiFileMutations.h"
 
+#include "FuzzCorpus.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::File corpusFolder()
-{
-    const auto relative = "fuzz/corpus/midi-file";
-
-    for (auto folder : { juce::File::getCurrentWorkingDirectory(),
-                         juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory() })
-        for (; folder != folder.getParentDirectory(); folder = folder.getParentDirectory())
-            if (folder.getChildFile (relative).isDirectory())
-                return folder.getChildFile (relative);
-
-    return {};
-}
-
-std::vector<std::pair<juce::String, std::string>> seeds()
-{
-    std::vector<std::pair<juce::String, std::string>> result;
-    auto files = corpusFolder().findChildFiles (juce::File::findFiles, false);
-    files.sort();
-
-    for (const auto& file : files)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        result.emplace_back (file.getFileName(), std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
-    }
-
-    return result;
-}
+juce::File corpusFolder() { return fuzzcorpus::folder ("midi-file"); }
+std::vector<std::pair<juce::String, std::string>> seeds() { return fuzzcorpus::seeds ("midi-file"); }
 
 juce::String check (const std::string& input)
 {

@@ -5,38 +5,15 @@
 #include "fuzz/ProjectDocumentFuzzEntry.h"
 #include "fuzz/ProjectDocumentMutations.h"
 
+#include "FuzzCorpus.h"
 #include <gtest/gtest.h>
 
 using namespace documenttest;
 
 namespace
 {
-juce::File corpusFolder()
-{
-    const auto besideSources = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                                   .getChildFile ("fuzz/corpus/project-document");
-
-    if (besideSources.isDirectory())
-        return besideSources;
-
-    return juce::File::getCurrentWorkingDirectory().getChildFile ("fuzz/corpus/project-document");
-}
-
-std::vector<std::pair<juce::String, std::string>> seeds()
-{
-    std::vector<std::pair<juce::String, std::string>> result;
-    auto files = corpusFolder().findChildFiles (juce::File::findFiles, false);
-    files.sort();
-
-    for (const auto& file : files)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        result.emplace_back (file.getFileName(), std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
-    }
-
-    return result;
-}
+juce::File corpusFolder() { return fuzzcorpus::folder ("project-document"); }
+std::vector<std::pair<juce::String, std::string>> seeds() { return fuzzcorpus::seeds ("project-document"); }
 
 juce::String check (const std::string& input)
 {
