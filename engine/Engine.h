@@ -1,7 +1,10 @@
 #pragma once
 
+#include "AudioFileCache.h"
 #include "PluginManager.h"
+#include "PropertyStorage.h"
 #include "UIBehaviour.h"
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
 
 namespace engine
@@ -17,11 +20,19 @@ public:
     const juce::String& getApplicationName() const noexcept { return applicationName; }
     PluginManager& getPluginManager() noexcept { return pluginManager; }
     UIBehaviour& getUIBehaviour() noexcept { return *uiBehaviour; }
+    PropertyStorage& getPropertyStorage() noexcept { return propertyStorage; }
+
+    // WAV and AIFF.
+    juce::AudioFormatManager& getAudioFormatManager() noexcept { return formatManager; }
+    AudioFileCache& getAudioFileCache() noexcept { return fileCache; }
 
 private:
     juce::String applicationName;
     std::unique_ptr<UIBehaviour> uiBehaviour;
     PluginManager pluginManager;
+    PropertyStorage propertyStorage;
+    juce::AudioFormatManager formatManager;
+    AudioFileCache fileCache { formatManager };
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

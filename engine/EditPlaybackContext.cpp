@@ -1,0 +1,187 @@
+#include "EditPlaybackContext.h"
+#include "Edit.h"
+#include "RenderPlan.h"
+#include <cmath>
+#include <set>
+
+namespace engine
+{
+
+namespace
+{
+    constexpr double minLoopLength = 0.01;
+}
+
+EditPlaybackContext::EditPlaybackContext (Edit& e, PlayState& s, double rate, int blockSize, bool forRendering)
+    : edit (e), state (s), sampleRate (rate), maxBlockSize (juce::jmax (16, blockSize)), rendering (forRendering)
+{
+    positionSamples = state.position.load() * sampleRate;
+    unloopedSamples = state.unloopedPosition.load() * sampleRate;
+    rebuild();
+}
+
+EditPlaybackContext::~EditPlaybackContext()
+{
+    jassert (! driven.load());
+    std::unique_ptr<RenderPlan> waiting (pending.exchange (nullptr));
+    std::unique_ptr<RenderPlan> old (retired.exchange (nullptr));
+    std::unique_ptr<RenderPlan> plan (current);
+    current = nullptr;
+
+    if (plan != nullptr)
+        for (auto* p : plan->getAllPlugins())
+            p->baseClassDeinitialise();
+}
+
+void EditPlaybackContext::setDrivenFromAnotherThread (bool isDriven) noexcept
+{
+    driven.store (isDriven);
+}
+
+void EditPlaybackContext::rebuild()
+{
+    auto plan = std::make_unique<RenderPlan> (edit, sampleRate, maxBlockSize, rendering, current);
+
+    // Only plugins that the running plan does not use may be (re)initialised here; the
+    // first plan of a context initialises everything, at this context's rate.
+    std::set<Plugin*> running;
+    if (current != nullptr)
+        for (auto* p : current->getAllPlugins())
+            running.insert (p);
+
+    for (auto* p : plan->getAllPlugins())
+    {
+        const bool sameFormat = p->isInitialised() && p->getSampleRate() == sampleRate && p->getBlockSize() == maxBlockSize;
+        if (firstBuild || (running.count (p) == 0 && ! sameFormat))
+        {
+            p->baseClassDeinitialise();
+            p->baseClassInitialise ({ sampleRate, maxBlockSize, state.position.load() });
+        }
+        else if (running.count (p) == 0)
+        {
+            p->reset();
+        }
+    }
+    firstBuild = false;
+
+    auto* old = current;
+
+    if (! driven.load())
+    {
+        // No other thread runs the graph: hand over in place.
+        if (old != nullptr)
+            plan->takeStateFrom (*old);
+        current = plan.release();
+        finishSwap (old);
+        return;
+    }
+
+    const int before = swapsDone.load();
+    pending.store (plan.release());
+
+    for (int waited = 0; swapsDone.load() == before; ++waited)
+    {
+        if (waited > 2000 || ! driven.load())
+        {
+            // The driver stopped calling: take the plan back and swap in place.
+            if (auto* mine = pending.exchange (nullptr))
+            {
+                if (old != nullptr)
+                    mine->takeStateFrom (*old);
+                current = mine;
+                finishSwap (old);
+                return;
+            }
+        }
+        juce::Thread::sleep (1);
+    }
+
+    finishSwap (retired.exchange (nullptr));
+}
+
+void EditPlaybackContext::finishSwap (RenderPlan* oldPlan)
+{
+    std::unique_ptr<RenderPlan> old (oldPlan);
+    if (old == nullptr)
+        return;
+
+    std::set<Plugin*> stillUsed;
+    for (auto* p : current->getAllPlugins())
+        stillUsed.insert (p);
+    for (auto* p : old->getAllPlugins())
+        if (stillUsed.count (p) == 0)
+            p->baseClassDeinitialise();
+}
+
+void EditPlaybackContext::takePendingPlan() noexcept ZENDREL_NONBLOCKING
+{
+    if (auto* plan = pending.exchange (nullptr))
+    {
+        if (current != nullptr)
+            plan->takeStateFrom (*current);
+        retired.store (current);
+        current = plan;
+        swapsDone.fetch_add (1);
+    }
+}
+
+void EditPlaybackContext::process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING
+{
+    takePendingPlan();
+
+    for (int ch = 0; ch < numOutputChannels; ++ch)
+        juce::FloatVectorOperations::clear (output[ch], numSamples);
+
+    if (current == nullptr)
+        return;
+
+    const bool playing = state.playing.load();
+    bool allNotesOff = false;
+
+    const auto requested = state.requestedPosition.exchange (std::numeric_limits<double>::quiet_NaN());
+    if (! std::isnan (requested))
+    {
+        positionSamples = requested * sampleRate;
+        unloopedSamples = positionSamples;
+        allNotesOff = true;
+    }
+
+    if (playing != wasPlaying)
+        allNotesOff = true;
+    wasPlaying = playing;
+
+    for (int done = 0; done < numSamples;)
+    {
+        int length = juce::jmin (maxBlockSize, numSamples - done);
+        bool wrap = false;
+
+        const auto loopStart = state.loopStart.load() * sampleRate;
+        const auto loopEnd = state.loopEnd.load() * sampleRate;
+        if (playing && state.looping.load() && (loopEnd - loopStart) >= minLoopLength * sampleRate
+            && positionSamples < loopEnd && positionSamples + length >= loopEnd)
+        {
+            length = juce::jlimit (1, length, (int) std::ceil (loopEnd - positionSamples - 1.0e-6));
+            wrap = positionSamples + length >= loopEnd - 1.0e-6;
+        }
+
+        current->process (output, numOutputChannels, done, length, positionSamples / sampleRate, playing, allNotesOff);
+        allNotesOff = false;
+
+        if (playing)
+        {
+            positionSamples += length;
+            unloopedSamples += length;
+        }
+        if (wrap)
+        {
+            positionSamples = loopStart;
+            allNotesOff = true;
+        }
+        done += length;
+    }
+
+    state.position.store (positionSamples / sampleRate);
+    state.unloopedPosition.store (unloopedSamples / sampleRate);
+}
+
+} // namespace engine

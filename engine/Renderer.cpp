@@ -1,0 +1,271 @@
+#include "Renderer.h"
+#include "Edit.h"
+#include "EditPlaybackContext.h"
+
+namespace engine
+{
+
+namespace
+{
+    constexpr juce::int64 ditherSeed = 0x5a3e1d;
+
+    double tailOf (PluginList& list)
+    {
+        double tail = 0.0;
+        for (auto* p : list)
+            if (p->isEnabled())
+            {
+                const auto t = p->getTailLength();
+                if (std::isfinite (t))
+                    tail = juce::jmax (tail, t);
+            }
+        return tail;
+    }
+
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (const RenderParameters& p, std::unique_ptr<juce::OutputStream>& stream,
+                                                           int numChannels, juce::String& error)
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+        if (p.format == RenderOptions::mp3)
+        {
+            const auto lame = findLameEncoder();
+            if (! lame.existsAsFile())
+            {
+                error = "The MP3 encoder was not found.";
+                return {};
+            }
+            juce::LAMEEncoderAudioFormat format (lame);
+            writer.reset (format.createWriterFor (stream.get(), p.sampleRateForAudio, (unsigned int) numChannels, 16, {}, p.quality));
+        }
+        else
+        {
+            juce::WavAudioFormat format;
+            writer.reset (format.createWriterFor (stream.get(), p.sampleRateForAudio, (unsigned int) numChannels, p.bitDepth, {}, 0));
+        }
+
+        if (writer == nullptr)
+            error = "No writer for this format.";
+        else
+            stream.release(); // the writer owns it now
+        return writer;
+    }
+
+    // Renders the edit slice by slice into a writer.
+    class RenderJob : public ThreadPoolJobWithProgress
+    {
+    public:
+        RenderJob (const juce::String& name, const RenderParameters& p, juce::AudioFormatWriter& w, int channels)
+            : jobName (name), params (p), writer (w), numChannels (channels),
+              buffer (2, juce::jmax (16, p.blockSize)), random (ditherSeed)
+        {
+            state.position.store (params.time.start);
+            state.unloopedPosition.store (params.time.start);
+            state.playing.store (true);
+            state.isRendering = true;
+            context = std::make_unique<EditPlaybackContext> (*params.edit, state, params.sampleRateForAudio, buffer.getNumSamples(), true);
+            totalSamples = (juce::int64) std::llround ((params.time.getLength() + params.endAllowance) * params.sampleRateForAudio);
+        }
+
+        juce::String getJobName() const override { return jobName; }
+        float getCurrentTaskProgress() override { return totalSamples > 0 ? (float) ((double) done / (double) totalSamples) : 1.0f; }
+
+        bool runNextSlice() override
+        {
+            const auto sliceEnd = juce::jmin (totalSamples, done + (juce::int64) params.sampleRateForAudio);
+            while (ok && done < sliceEnd)
+            {
+                const int n = (int) juce::jmin ((juce::int64) buffer.getNumSamples(), sliceEnd - done);
+                callInRealtimeContext ([&] { context->process (buffer.getArrayOfWritePointers(), 2, n); });
+
+                if (numChannels == 1)
+                {
+                    buffer.addFrom (0, 0, buffer, 1, 0, n);
+                    buffer.applyGain (0, 0, n, 0.5f);
+                }
+                if (params.ditheringEnabled && params.format == RenderOptions::wav && params.bitDepth == 16)
+                    addTpdfDither (buffer, n, random);
+
+                float* chans[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+                juce::AudioBuffer<float> view (chans, numChannels, n);
+                ok = writer.writeFromAudioSampleBuffer (view, 0, n);
+                done += n;
+            }
+            return ! ok || done >= totalSamples;
+        }
+
+        bool succeeded() const noexcept { return ok && done >= totalSamples; }
+
+    private:
+        juce::String jobName;
+        RenderParameters params;
+        juce::AudioFormatWriter& writer;
+        int numChannels;
+        juce::AudioBuffer<float> buffer;
+        juce::Random random;
+        PlayState state;
+        std::unique_ptr<EditPlaybackContext> context;
+        juce::int64 totalSamples = 0, done = 0;
+        bool ok = true;
+    };
+}
+
+//==============================================================================
+std::unique_ptr<RenderOptions> RenderOptions::forGeneralExporter (Edit& edit)
+{
+    return std::unique_ptr<RenderOptions> (new RenderOptions (edit));
+}
+
+int RenderOptions::setFormat (int type)
+{
+    format = (type == mp3 && findLameEncoder().existsAsFile()) ? mp3 : wav;
+    return format;
+}
+
+void RenderOptions::setSampleRate (double rate) noexcept
+{
+    if (std::isfinite (rate) && rate >= 8000.0 && rate <= 192000.0)
+        sampleRate = rate;
+}
+
+void RenderOptions::setBitDepth (int bits) noexcept
+{
+    if (bits == 16 || bits == 24 || bits == 32)
+        bitDepth = bits;
+}
+
+RenderParameters RenderOptions::getRenderParameters (Edit& e) const
+{
+    RenderParameters p;
+    p.edit = &e;
+    p.destFile = file;
+    p.format = format;
+    p.sampleRateForAudio = sampleRate;
+    p.bitDepth = bitDepth;
+    p.quality = quality;
+    p.ditheringEnabled = dither;
+    p.mustRenderInStereo = stereo;
+    p.usePlugins = usePlugins;
+    p.useMasterPlugins = usePlugins;
+    p.time = { 0.0, e.getLength() };
+    p.endAllowance = findEndAllowance (e);
+    return p;
+}
+
+double RenderOptions::findEndAllowance (Edit& e)
+{
+    double tail = tailOf (e.getMasterPluginList());
+    for (auto* t : getAudioTracks (e))
+        tail = juce::jmax (tail, tailOf (t->getPluginList()));
+    return tail;
+}
+
+juce::File findLameEncoder()
+{
+    auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("lame");
+    if (beside.existsAsFile())
+        return beside;
+
+    for (auto& dir : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    {
+        if (dir.isEmpty() || ! juce::File::isAbsolutePath (dir))
+            continue;
+        auto candidate = juce::File (dir).getChildFile ("lame");
+        if (candidate.existsAsFile() && candidate.hasFileExtension ("") )
+            return candidate;
+    }
+    return {};
+}
+
+void addTpdfDither (juce::AudioBuffer<float>& buffer, int numSamples, juce::Random& random) noexcept
+{
+    constexpr float step = 1.0f / 32768.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* d = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            d[i] += (random.nextFloat() - random.nextFloat()) * step;
+    }
+}
+
+//==============================================================================
+juce::File Renderer::renderToFile (const juce::String& taskDescription, const RenderParameters& params)
+{
+    juce::String ignored;
+    return renderToFile (taskDescription, params, ignored);
+}
+
+juce::File Renderer::renderToFile (const juce::String& taskDescription, const RenderParameters& params, juce::String& error)
+{
+    error.clear();
+    if (params.edit == nullptr || params.destFile == juce::File())
+    {
+        error = "Nothing to render.";
+        return {};
+    }
+    if (! std::isfinite (params.time.start) || ! std::isfinite (params.time.end) || ! std::isfinite (params.endAllowance)
+        || params.time.getLength() + juce::jmax (0.0, params.endAllowance) <= 0.0)
+    {
+        error = "The time range to render is empty.";
+        return {};
+    }
+    if (! (params.sampleRateForAudio > 0.0) || (params.format == RenderOptions::wav
+                                               && params.bitDepth != 16 && params.bitDepth != 24 && params.bitDepth != 32))
+    {
+        error = "Unsupported render format.";
+        return {};
+    }
+
+    auto& edit = *params.edit;
+    // The render uses the same plugins as live playback, so the live graph is stopped meanwhile.
+    Edit::ScopedRenderStatus renderStatus (edit, true);
+
+    const auto target = params.destFile;
+    if (! target.getParentDirectory().createDirectory())
+    {
+        error = "Cannot create the destination folder.";
+        return {};
+    }
+
+    juce::TemporaryFile temp (target);
+    const int channels = params.mustRenderInStereo ? 2 : 1;
+
+    {
+        std::unique_ptr<juce::OutputStream> stream (temp.getFile().createOutputStream());
+        if (stream == nullptr)
+        {
+            error = "Cannot write beside the destination file.";
+            return {};
+        }
+
+        auto writer = createWriter (params, stream, channels, error);
+        if (writer == nullptr)
+            return {};
+
+        auto adjusted = params;
+        adjusted.endAllowance = juce::jmax (0.0, params.endAllowance);
+        RenderJob job (taskDescription, adjusted, *writer, channels);
+        edit.getEngine().getUIBehaviour().runTaskWithProgressBar (job);
+
+        if (! job.succeeded())
+        {
+            error = "Writing the rendered audio failed.";
+            return {};
+        }
+        writer.reset(); // flushes the header; runs the MP3 encoder
+    }
+
+    if (temp.getFile().getSize() == 0)
+    {
+        error = "The encoder produced no data.";
+        return {};
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+    {
+        error = "Cannot replace the destination file.";
+        return {};
+    }
+    return target;
+}
+
+} // namespace engine

@@ -1,0 +1,114 @@
+#include "TransportControl.h"
+#include "Edit.h"
+#include "EditPlaybackContext.h"
+
+namespace engine
+{
+
+TransportControl::TransportControl (Edit& e) : edit (e) {}
+
+TransportControl::~TransportControl()
+{
+    cancelPendingUpdate();
+    context.reset();
+}
+
+void TransportControl::play (bool)
+{
+    ensureContextAllocated();
+    dispatchPendingUpdates();
+    state.playing.store (true);
+}
+
+void TransportControl::stop (bool, bool, bool)
+{
+    state.playing.store (false);
+}
+
+void TransportControl::setPosition (double seconds)
+{
+    if (! std::isfinite (seconds))
+        return;
+    seconds = juce::jmax (0.0, seconds);
+    if (context != nullptr)
+        state.requestedPosition.store (seconds);
+    // Read back at once; the audio thread confirms it at its next block.
+    state.position.store (seconds);
+    state.unloopedPosition.store (seconds);
+}
+
+double TransportControl::getPosition() const noexcept
+{
+    const auto requested = state.requestedPosition.load();
+    return std::isnan (requested) ? state.position.load() : requested;
+}
+
+void TransportControl::setLoopRange (TimeRange range)
+{
+    if (! std::isfinite (range.start) || ! std::isfinite (range.end))
+        return;
+    const auto s = juce::jmax (0.0, juce::jmin (range.start, range.end));
+    const auto e = juce::jmax (range.start, range.end);
+    state.loopStart.store (s);
+    state.loopEnd.store (e);
+}
+
+void TransportControl::setPlaybackFormat (double rate, int maxBlockSize)
+{
+    if (! (rate > 0.0) || maxBlockSize <= 0)
+        return;
+    if (rate == sampleRate && maxBlockSize == blockSize)
+        return;
+    sampleRate = rate;
+    blockSize = maxBlockSize;
+    if (context != nullptr)
+        ensureContextAllocated (true);
+}
+
+void TransportControl::ensureContextAllocated (bool alwaysReallocate)
+{
+    if (edit.isRendering())
+        return;
+    if (context != nullptr && ! alwaysReallocate)
+        return;
+    freePlaybackContext();
+    cancelPendingUpdate();
+    context = std::make_unique<EditPlaybackContext> (edit, state, sampleRate, blockSize, false);
+}
+
+void TransportControl::freePlaybackContext()
+{
+    cancelPendingUpdate();
+    if (context != nullptr)
+        state.playing.store (false);
+    context.reset();
+}
+
+void TransportControl::editStructureChanged (bool now)
+{
+    if (context == nullptr)
+        return;
+    if (now)
+    {
+        cancelPendingUpdate();
+        context->rebuild();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+void TransportControl::dispatchPendingUpdates()
+{
+    if (isUpdatePending())
+        handleUpdateNowIfNeeded();
+}
+
+void TransportControl::handleAsyncUpdate()
+{
+    if (context != nullptr)
+        context->rebuild();
+}
+
+} // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "EngineTypes.h"
+#include "Realtime.h"
+#include <juce_events/juce_events.h>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace engine
+{
+
+class Edit;
+class EditPlaybackContext;
+
+// The play state shared by a playback context (audio thread) and whoever drives it.
+// The audio thread owns the position; others request changes through atomics.
+struct PlayState
+{
+    std::atomic<bool> playing { false };
+    std::atomic<double> position { 0.0 };          // seconds, written by the audio thread
+    std::atomic<double> unloopedPosition { 0.0 };
+    std::atomic<double> requestedPosition { std::numeric_limits<double>::quiet_NaN() };
+    std::atomic<bool> looping { false };
+    std::atomic<double> loopStart { 0.0 }, loopEnd { 0.0 };
+    bool isRendering = false;
+};
+
+// Play, stop, position and loop of one edit, and its playback context.
+class TransportControl : private juce::AsyncUpdater
+{
+public:
+    explicit TransportControl (Edit&);
+    ~TransportControl() override;
+
+    void play (bool justSendMMC = false);
+    void stop (bool discardRecordings = false, bool clearDevices = false, bool canSendMMCStop = true);
+    bool isPlaying() const noexcept { return state.playing.load(); }
+    bool isRecording() const noexcept { return false; }
+
+    // While playing, the jump happens at the next block.
+    void setPosition (double seconds);
+    double getPosition() const noexcept;
+    double getUnloopedPosition() const noexcept { return state.unloopedPosition.load(); }
+
+    // Loop: wraps from end to start when on and the range is at least 0.01 s.
+    void setLoopRange (TimeRange);
+    TimeRange getLoopRange() const noexcept { return { state.loopStart.load(), state.loopEnd.load() }; }
+    void setLooping (bool shouldLoop) noexcept { state.looping.store (shouldLoop); }
+    bool isLooping() const noexcept { return state.looping.load(); }
+
+    // Rate and block size of the live context (the device's, once a device drives it).
+    void setPlaybackFormat (double sampleRate, int maxBlockSize);
+    double getPlaybackSampleRate() const noexcept { return sampleRate; }
+    int getPlaybackBlockSize() const noexcept { return blockSize; }
+
+    void ensureContextAllocated (bool alwaysReallocate = false);
+    void freePlaybackContext();
+    bool isPlayContextActive() const noexcept { return context != nullptr; }
+    EditPlaybackContext* getCurrentPlaybackContext() const noexcept { return context.get(); }
+
+    // Rebuilds the render plan of the context, if any: now when `now`, else asynchronously.
+    void editStructureChanged (bool now);
+    // Runs a pending asynchronous rebuild at once.
+    void dispatchPendingUpdates();
+
+    PlayState& getPlayState() noexcept { return state; }
+
+private:
+    Edit& edit;
+    PlayState state;
+
+public:
+    // The loop switch, as a property: transport.looping = true.
+    std::atomic<bool>& looping { state.looping };
+
+private:
+    std::unique_ptr<EditPlaybackContext> context;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+
+    void handleAsyncUpdate() override;
+
+    JUCE_DECLARE_NON_COPYABLE (TransportControl)
+};
+
+} // namespace engine

@@ -1,0 +1,258 @@
+#include "EngineTestSupport.h"
+#include <thread>
+
+using namespace engine;
+using namespace enginetest;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+TEST (EngineObjects, BuiltInTypesAreRegisteredOnceFirstWins)
+{
+    TestEngine te;
+    auto& pm = te.engine.getPluginManager();
+    auto edit = te.makeEdit();
+
+    for (auto* type : { "volume", "level", "auxsend", "auxreturn" })
+    {
+        auto p = edit->getPluginCache().createNewPlugin (type);
+        ASSERT_NE (p, nullptr) << type;
+        EXPECT_EQ (p->getPluginType(), juce::String (type));
+        EXPECT_FALSE (p->isInitialised()); // creating only constructs
+    }
+    EXPECT_EQ (edit->getPluginCache().createNewPlugin ("nope"), nullptr);
+
+    struct Impostor : BuiltInTypeBase
+    {
+        Impostor() : BuiltInTypeBase ("volume") {}
+        Plugin::Ptr create (const PluginCreationInfo& i) override { return Plugin::Ptr (new ProbePlugin (i)); }
+    };
+    const auto before = pm.getNumTypes();
+    pm.createBuiltInType (std::make_unique<Impostor>());
+    EXPECT_EQ (pm.getNumTypes(), before);
+    EXPECT_NE (dynamic_cast<VolumeAndPanPlugin*> (edit->getPluginCache().createNewPlugin ("volume").get()), nullptr);
+}
+
+TEST (EngineObjects, TracksListsAndClips)
+{
+    TestEngine te;
+    auto edit = te.makeEdit (2);
+    edit->ensureNumberOfAudioTracks (1); // never removes
+    ASSERT_EQ (getAudioTracks (*edit).size(), 2);
+
+    for (auto* list : { &edit->getAudioTrack (0)->getPluginList(), &edit->getMasterPluginList() })
+    {
+        ASSERT_EQ (list->size(), 2);
+        EXPECT_NE (dynamic_cast<VolumeAndPanPlugin*> ((*list)[0]), nullptr);
+        EXPECT_NE (dynamic_cast<LevelMeterPlugin*> ((*list)[1]), nullptr);
+    }
+    EXPECT_EQ (edit->getMasterVolumePlugin(), edit->getMasterPluginList()[0]);
+
+    auto* t = edit->getAudioTrack (0);
+    t->setName (juce::String::repeatedString ("é", 80));
+    EXPECT_EQ (t->getName().length(), AudioTrack::maxNameLength);
+
+    // A plugin sits in one list once; another edit's plugin is refused.
+    auto other = te.makeEdit (1);
+    EXPECT_FALSE (t->getPluginList().insertPlugin (other->getPluginCache().createNewPlugin ("level"), 0));
+    EXPECT_FALSE (t->getPluginList().insertPlugin (t->getPluginList()[0], 0));
+    EXPECT_TRUE (t->getPluginList().movePlugin (0, 1));
+    EXPECT_NE (dynamic_cast<LevelMeterPlugin*> (t->getPluginList()[0]), nullptr);
+
+    // Clips: unreadable media and empty ranges are refused.
+    EXPECT_EQ (t->insertWaveClip ("x", te.folder.getChildFile ("missing.wav"), { 0.0, 1.0, 0.0 }), nullptr);
+    te.folder.getChildFile ("junk.wav").replaceWithText ("not audio");
+    EXPECT_EQ (t->insertWaveClip ("x", te.folder.getChildFile ("junk.wav"), { 0.0, 1.0, 0.0 }), nullptr);
+    auto dc = writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 1.0, 0.5f);
+    EXPECT_EQ (t->insertWaveClip ("x", dc, { 1.0, 1.0, 0.0 }), nullptr);
+    EXPECT_EQ (t->insertMIDIClip ("m", { 2.0, 1.0 }), nullptr);
+
+    auto* a = t->insertWaveClip ("a", dc, { 0.0, 1.0, 0.0 });
+    auto* b = t->insertWaveClip ("b", dc, { 0.5, 3.0, 0.0 }, true); // replaces a
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (t->getClips().size(), 1);
+    EXPECT_FALSE (a->isOnTrack());
+    EXPECT_DOUBLE_EQ (edit->getLength(), 3.0);
+}
+
+TEST (EngineObjects, SplitKeepsTheSoundAndDividesFadesAndOffsets)
+{
+    TestEngine te;
+    auto ramp = writeWav (te.folder.getChildFile ("ramp.wav"), 1, rate, 192000, [] (int, int i) { return (float) i / 192000.0f; });
+    auto edit = te.makeEdit (1);
+    makeAllFlat (*edit);
+    auto* t = edit->getAudioTrack (0);
+    auto* clip = t->insertWaveClip ("c", ramp, { 1.0, 3.0, 0.5 });
+    ASSERT_NE (clip, nullptr);
+    clip->setFadeIn (0.3);
+    clip->setFadeOut (0.4);
+    clip->setGainDB (-3.0f);
+
+    OfflineDriver before (*edit);
+    auto whole = before.run (4 * 48000);
+
+    EXPECT_EQ (split (*clip, 1.0), nullptr);
+    EXPECT_EQ (split (*clip, 3.0), nullptr);
+    auto* right = split (*clip, 2.25);
+    ASSERT_NE (right, nullptr);
+    EXPECT_EQ (t->getClips().size(), 2);
+    EXPECT_EQ (t->getClips()[1].get(), right);
+    EXPECT_DOUBLE_EQ (clip->getPosition().end, 2.25);
+    EXPECT_DOUBLE_EQ (right->getPosition().start, 2.25);
+    EXPECT_DOUBLE_EQ (right->getPosition().end, 3.0);
+    EXPECT_DOUBLE_EQ (right->getPosition().offset, 1.75);
+    EXPECT_DOUBLE_EQ (clip->getFadeIn(), 0.3);
+    EXPECT_DOUBLE_EQ (clip->getFadeOut(), 0.0);
+    EXPECT_DOUBLE_EQ (right->getFadeIn(), 0.0);
+    EXPECT_DOUBLE_EQ (right->getFadeOut(), 0.4);
+    EXPECT_FLOAT_EQ (right->getGainDB(), -3.0f);
+
+    OfflineDriver after (*edit);
+    auto parts = after.run (4 * 48000);
+    for (int i = 0; i < whole.getNumSamples(); i += 7)
+        ASSERT_FLOAT_EQ (whole.getSample (0, i), parts.getSample (0, i)) << i;
+}
+
+TEST (EngineObjects, PropertyStoragePersistsAtOnce)
+{
+    TestEngine te;
+    const auto file = te.folder.getChildFile ("props.xml");
+    te.engine.getPropertyStorage().setPropertiesFile (file);
+    te.engine.getPropertyStorage().setCustomProperty ("zendrelMidiLearnMappings", "[{\"a\":1}]");
+
+    PropertyStorage reopened ("other");
+    reopened.setPropertiesFile (file);
+    EXPECT_EQ (reopened.getCustomProperty ("zendrelMidiLearnMappings").toString(), "[{\"a\":1}]");
+    EXPECT_TRUE (reopened.getCustomProperty ("absent").isVoid() || reopened.getCustomProperty ("absent").toString().isEmpty());
+}
+
+TEST (EngineObjects, LevelMeasurerClientsTakeAndClearTheirOwnPeaks)
+{
+    TestEngine te;
+    auto edit = te.makeEdit (1);
+    makeAllFlat (*edit);
+    auto* t = edit->getAudioTrack (0);
+    ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 1.0, 0.5f), { 0.0, 1.0, 0.0 }), nullptr);
+
+    LevelMeasurer::Client first, second;
+    auto& measurer = t->getLevelMeterPlugin()->measurer;
+    ASSERT_TRUE (measurer.addClient (first));
+    ASSERT_TRUE (measurer.addClient (second));
+
+    OfflineDriver d (*edit);
+    d.run (4800);
+    EXPECT_NEAR (first.getAndClearAudioLevel (0).dB, -6.02f, 0.01f);
+    EXPECT_NEAR (first.getAndClearAudioLevel (1).dB, -6.02f, 0.01f);
+    EXPECT_EQ (first.getNumChannelsUsed(), 2);
+    EXPECT_EQ (first.getAndClearAudioLevel (0).dB, -100.0f); // cleared by the first read
+    EXPECT_NEAR (second.getAndClearAudioLevel (0).dB, -6.02f, 0.01f); // its own copy
+
+    // The master measurer hears the sum; a client outliving its measurer reads the floor.
+    LevelMeasurer::Client masterClient;
+    edit->getMasterLevelMeasurer()->addClient (masterClient);
+    d.run (4800);
+    EXPECT_NEAR (masterClient.getAndClearAudioLevel (0).dB, -6.02f, 0.01f);
+    d.context.reset();
+    edit.reset();
+    EXPECT_FALSE (masterClient.isAttached());
+    EXPECT_EQ (masterClient.getAndClearAudioLevel (0).dB, -100.0f);
+}
+
+// A driver thread plays the edit as a device would, while the message thread changes the
+// structure: playback never stops, and a removed plugin is never called after its removal.
+TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
+{
+    TestEngine te;
+    auto edit = te.makeEdit (1);
+    makeAllFlat (*edit);
+    auto* t = edit->getAudioTrack (0);
+    ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 30.0, 0.25f), { 0.0, 30.0, 0.0 }), nullptr);
+
+    auto& transport = edit->getTransport();
+    transport.setPlaybackFormat (rate, 256);
+    transport.play();
+    auto* context = transport.getCurrentPlaybackContext();
+    context->setDrivenFromAnotherThread (true);
+
+    std::atomic<bool> running { true };
+    std::atomic<float> lastSample { 0.0f };
+    std::atomic<int> blocks { 0 };
+    std::thread driver ([&]
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        while (running.load())
+        {
+            callInRealtimeContext ([&] { context->process (block.getArrayOfWritePointers(), 2, 256); });
+            lastSample.store (block.getSample (0, 255));
+            blocks.fetch_add (1);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    });
+    auto waitBlocks = [&] (int n) { const auto target = blocks.load() + n; while (blocks.load() < target) std::this_thread::yield(); };
+
+    waitBlocks (5);
+    EXPECT_NEAR (lastSample.load(), 0.25f, 1.0e-5);
+
+    Plugin::Ptr probePtr (new ProbePlugin ({ *edit, "testProbe", true }));
+    auto* probe = static_cast<ProbePlugin*> (probePtr.get());
+    t->getPluginList().insertPlugin (probePtr, 0);
+    transport.dispatchPendingUpdates();
+    waitBlocks (5);
+    EXPECT_GT (probe->calls.load(), 0);
+    EXPECT_EQ (probe->initialiseCount, 1);
+
+    auto* second = t->insertWaveClip ("d", te.folder.getChildFile ("dc.wav"), { 0.0, 30.0, 0.0 });
+    transport.dispatchPendingUpdates();
+    waitBlocks (5);
+    EXPECT_NEAR (lastSample.load(), 0.5f, 1.0e-5);
+
+    t->getPluginList().removePlugin (probe);
+    const auto callsAtRemoval = probe->calls.load();
+    EXPECT_EQ (probe->deinitialiseCount, 1);
+    t->removeClip (second);
+    waitBlocks (5);
+    EXPECT_EQ (probe->calls.load(), callsAtRemoval);
+    EXPECT_NEAR (lastSample.load(), 0.25f, 1.0e-5);
+    EXPECT_TRUE (transport.isPlaying());
+    EXPECT_GT (transport.getPosition(), 0.0);
+
+    running.store (false);
+    driver.join();
+    context->setDrivenFromAnotherThread (false);
+}
+
+TEST (EngineStructure, ContextLifecycleAndReinitialisation)
+{
+    TestEngine te;
+    auto edit = te.makeEdit (1);
+    Plugin::Ptr probePtr (new ProbePlugin ({ *edit, "testProbe", true }));
+    auto* probe = static_cast<ProbePlugin*> (probePtr.get());
+    edit->getAudioTrack (0)->getPluginList().insertPlugin (probePtr, 0);
+    EXPECT_EQ (probe->initialiseCount, 0); // not before a graph uses it
+
+    auto& transport = edit->getTransport();
+    transport.ensureContextAllocated();
+    EXPECT_EQ (probe->initialiseCount, 1);
+    transport.ensureContextAllocated(); // already there
+    EXPECT_EQ (probe->initialiseCount, 1);
+    transport.setPlaybackFormat (96000.0, 128); // a new rate re-initialises
+    EXPECT_EQ (probe->initialiseCount, 2);
+    EXPECT_EQ (probe->getSampleRate(), 96000.0);
+
+    {
+        Edit::ScopedRenderStatus status (*edit, true);
+        EXPECT_FALSE (transport.isPlayContextActive());
+        transport.ensureContextAllocated(); // refused while rendering
+        EXPECT_FALSE (transport.isPlayContextActive());
+    }
+    EXPECT_TRUE (transport.isPlayContextActive());
+
+    transport.setPosition (12.5);
+    EXPECT_DOUBLE_EQ (transport.getPosition(), 12.5);
+    transport.freePlaybackContext();
+    EXPECT_FALSE (transport.isPlayContextActive());
+    EXPECT_EQ (probe->deinitialiseCount, probe->initialiseCount);
+    EXPECT_DOUBLE_EQ (transport.getPosition(), 12.5);
+}
+} // namespace
