@@ -7,6 +7,7 @@ namespace engine
 Edit::Edit (Engine& e, juce::File file) : engine (e), editFile (std::move (file))
 {
     transport = std::make_unique<TransportControl> (*this);
+    inputDevices = std::make_unique<EditInputDevices> (*this);
     addDefaultTrackPlugins (*this, masterPluginList);
 }
 
@@ -14,6 +15,7 @@ Edit::~Edit()
 {
     // The graph goes first: nothing may run on tracks and plugins being destroyed.
     transport->freePlaybackContext();
+    inputDevices.reset();
     tracks.clear();
     transport.reset();
 }

@@ -431,6 +431,16 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
 
     // Mono tracks stay mono up to the plugin that makes them stereo.
     n.sourceChannels = (anyWave && ! anyStereo) ? 1 : 2;
+
+    if (! rendering)
+    {
+        for (auto* instance : edit.getEditInputDevices().getInstances())
+            if (! instance->isMidi())
+                if (auto* target = instance->getTargetFor (*track))
+                    n.liveInputs.emplace_back (instance, target);
+        if (track->getOutputKind() == AudioTrack::OutputKind::midiDevice)
+            n.midiOut = edit.getEngine().getDeviceManager().findMidiOutputDeviceByName (track->getOutputMidiDeviceName());
+    }
 }
 
 std::vector<Plugin*> RenderPlan::getAllPlugins() const
@@ -505,6 +515,9 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 
         n.track->readLiveMidi (midi);
         midi.sortByTimestamp();
+
+        for (auto& [instance, target] : n.liveInputs)
+            instance->processLiveAudio (*target, n.buffer, channels, blockOffset, numSamples, t0, sampleRate, playing);
     }
 
     if (n.hasFeeders || n.track == nullptr)
@@ -570,6 +583,7 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 void RenderPlan::process (float* const* output, int numOutputChannels, int offset, int numSamples,
                           double t0, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING
 {
+    blockOffset = offset;
     for (auto& b : buses)
         b.clear (0, numSamples);
     for (auto& n : nodes)
@@ -592,6 +606,13 @@ void RenderPlan::process (float* const* output, int numOutputChannels, int offse
         }
 
         runNode (n, numSamples, t0, playing, allNotesOff, silenced);
+
+        if (n.midiOut != nullptr && ! silenced)
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes() + 1000.0 * offset / sampleRate;
+            for (auto& m : *n.midi)
+                n.midiOut->queueMessage (m, now + 1000.0 * m.getTimeStamp());
+        }
 
         if (silenced || n.destination == -2)
             continue;

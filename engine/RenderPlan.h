@@ -2,6 +2,7 @@
 
 #include "AudioFileCache.h"
 #include "AudioTrack.h"
+#include "InputDeviceInstance.h"
 #include "MidiMessageArray.h"
 #include "Realtime.h"
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -125,6 +126,9 @@ public:
         std::vector<const MidiClipPlayer*> orphans;
         std::array<std::array<bool, 128>, 16> pendingNoteOffs {};
         bool hasPendingNoteOffs = false;
+        // Live only: audio inputs targeting the track, and the MIDI output it plays.
+        std::vector<std::pair<InputDeviceInstance*, InputDeviceInstance::Target*>> liveInputs;
+        std::shared_ptr<MidiOutputDevice> midiOut;
     };
 
     RenderPlan (Edit&, double sampleRate, int maxBlockSize, bool rendering, const RenderPlan* previous);
@@ -147,6 +151,7 @@ private:
     juce::ReferenceCountedArray<Plugin> keepAlive;
     const RenderPlan* builtAfter = nullptr;
     std::vector<std::pair<MidiClipPlayer*, const MidiClipPlayer*>> midiHandover;
+    int blockOffset = 0;   // of the current part within the device block (live input)
 
     void buildNode (Node&, PluginList&, AudioTrack*, const RenderPlan* previous);
     void runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced) noexcept ZENDREL_NONBLOCKING;

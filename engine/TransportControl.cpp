@@ -20,8 +20,9 @@ void TransportControl::play (bool)
     state.playing.store (true);
 }
 
-void TransportControl::stop (bool, bool, bool)
+void TransportControl::stop (bool discardRecordings, bool, bool)
 {
+    stopRecording (discardRecordings);
     state.playing.store (false);
 }
 
@@ -73,14 +74,20 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
         return;
     freePlaybackContext();
     cancelPendingUpdate();
+    useDeviceFormat();
     context = std::make_unique<EditPlaybackContext> (edit, state, sampleRate, blockSize, false);
+    attachToDevice();
 }
 
 void TransportControl::freePlaybackContext()
 {
     cancelPendingUpdate();
     if (context != nullptr)
+    {
+        stopRecording (false);
         state.playing.store (false);
+        detachFromDevice();
+    }
     context.reset();
 }
 
