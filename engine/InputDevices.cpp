@@ -6,6 +6,18 @@
 namespace engine
 {
 
+namespace
+{
+    // Stored flags come back as text; a missing one is empty.
+    bool readFlag (PropertyStorage& storage, const juce::String& key, bool byDefault)
+    {
+        const auto v = storage.getCustomProperty (key).toString().trim();
+        if (v.isEmpty())
+            return byDefault;
+        return v.getIntValue() != 0 || v.equalsIgnoreCase ("true");
+    }
+}
+
 //==============================================================================
 InputDevice::InputDevice (DeviceManager& dm, DeviceType t, juce::String id, juce::String n)
     : manager (dm), type (t), deviceID (std::move (id)), name (std::move (n))
@@ -19,8 +31,7 @@ juce::String InputDevice::enabledKey() const
 
 void InputDevice::loadEnabled (bool byDefault)
 {
-    const auto v = manager.getPropertyStorage().getCustomProperty (enabledKey());
-    enabled.store (v.isVoid() ? byDefault : (bool) v);
+    enabled.store (readFlag (manager.getPropertyStorage(), enabledKey(), byDefault));
 }
 
 void InputDevice::setEnabled (bool shouldBeEnabled)
@@ -110,8 +121,7 @@ VirtualMidiInputDevice::VirtualMidiInputDevice (DeviceManager& dm, juce::String 
 void VirtualMidiInputDevice::loadProps()
 {
     auto& storage = manager.getPropertyStorage();
-    const auto useAll = storage.getCustomProperty ("virtualMidiIn_" + deviceID + "_useAllInputs");
-    useAllInputs = useAll.isVoid() ? true : (bool) useAll;
+    useAllInputs = readFlag (storage, "virtualMidiIn_" + deviceID + "_useAllInputs", true);
     inputDevices = juce::StringArray::fromTokens (storage.getCustomProperty ("virtualMidiIn_" + deviceID + "_inputDevices").toString(), ";", {});
     inputDevices.removeEmptyStrings();
 
@@ -141,8 +151,7 @@ bool VirtualMidiInputDevice::gathers (const juce::String& physicalID) const
 MidiOutputDevice::MidiOutputDevice (DeviceManager& dm, juce::String id, juce::String n, juce::String backendID)
     : manager (dm), deviceID (std::move (id)), name (std::move (n)), backendIdentifier (std::move (backendID))
 {
-    const auto v = manager.getPropertyStorage().getCustomProperty ("deviceEnabled_" + deviceID);
-    enabled.store (v.isVoid() ? true : (bool) v);
+    enabled.store (readFlag (manager.getPropertyStorage(), "deviceEnabled_" + deviceID, true));
     openPort (enabled.load());
 }
 
