@@ -5,6 +5,7 @@
 #include <engine/Edit.h>
 #include <engine/InputDeviceInstance.h>
 #include <mutex>
+#include <thread>
 
 namespace enginetest
 {
@@ -130,13 +131,39 @@ public:
     {
         if (cb != nullptr)
             cb->audioDeviceAboutToStart (this);
+        std::lock_guard<std::mutex> l (callLock);
         callback = cb;
     }
     void stop() override
     {
-        if (auto* cb = std::exchange (callback, nullptr))
+        juce::AudioIODeviceCallback* cb = nullptr;
+        {
+            std::lock_guard<std::mutex> l (callLock);
+            cb = std::exchange (callback, nullptr);
+        }
+        if (cb != nullptr)
             cb->audioDeviceStopped();
     }
+    ~DummyAudioDevice() override { close(); }
+
+    // While it exists, silent blocks keep coming from another thread, as from a running
+    // device (the engine waits for the audio thread to take a new render plan).
+    struct ScopedPump
+    {
+        explicit ScopedPump (DummyAudioDevice& d) : device (d), thread ([this] { run(); }) {}
+        ~ScopedPump() { done = true; thread.join(); }
+        void run()
+        {
+            while (! done)
+            {
+                device.callBlock (nullptr);
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        }
+        DummyAudioDevice& device;
+        std::atomic<bool> done { false };
+        std::thread thread;
+    };
     bool isPlaying() override { return callback != nullptr; }
     juce::String getLastError() override { return {}; }
     int getCurrentBufferSizeSamples() override { return blockSize; }
@@ -158,9 +185,7 @@ public:
             for (int c = 0; c < numIns; ++c)
                 for (int i = 0; i < blockSize; ++i)
                     ins.setSample (c, i, in (c, samplesRun + i));
-        if (callback != nullptr)
-            callback->audioDeviceIOCallbackWithContext (ins.getArrayOfReadPointers(), numIns, outs.getArrayOfWritePointers(), 2,
-                                                        blockSize, {});
+        callBlock (&ins, &outs);
         const int at = output.getNumSamples();
         output.setSize (2, at + blockSize, true);
         for (int c = 0; c < 2; ++c)
@@ -174,6 +199,21 @@ public:
             runBlock (in);
     }
 
+    void callBlock (juce::AudioBuffer<float>* ins, juce::AudioBuffer<float>* outs = nullptr)
+    {
+        const int numIns = activeIns.countNumberOfSetBits();
+        juce::AudioBuffer<float> silentIn (juce::jmax (1, numIns), blockSize), spareOut (2, blockSize);
+        silentIn.clear();
+        if (ins == nullptr)
+            ins = &silentIn;
+        if (outs == nullptr)
+            outs = &spareOut;
+        std::lock_guard<std::mutex> l (callLock);
+        if (callback != nullptr)
+            callback->audioDeviceIOCallbackWithContext (ins->getArrayOfReadPointers(), numIns, outs->getArrayOfWritePointers(), 2,
+                                                        blockSize, {});
+    }
+
     const int numInputs;
     const double rate;
     const int blockSize;
@@ -184,6 +224,7 @@ private:
     juce::BigInteger activeIns, activeOuts;
     bool opened = false;
     juce::AudioIODeviceCallback* callback = nullptr;
+    std::mutex callLock;
 };
 
 class DummyAudioBackend : public engine::AudioBackend
@@ -295,9 +336,12 @@ inline void runMessageLoopFor (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-// Runs the message loop until pred holds or the time is out.
-inline bool runMessageLoopUntil (const std::function<bool()>& pred, int timeoutMs = 5000)
+// Runs the message loop until pred holds or the time is out; a dummy device goes on running meanwhile.
+inline bool runMessageLoopUntil (const std::function<bool()>& pred, int timeoutMs = 5000, DummyAudioDevice* device = nullptr)
 {
+    std::unique_ptr<DummyAudioDevice::ScopedPump> pump;
+    if (device != nullptr)
+        pump = std::make_unique<DummyAudioDevice::ScopedPump> (*device);
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! pred())
     {
