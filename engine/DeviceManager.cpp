@@ -97,6 +97,7 @@ DeviceManager::~DeviceManager()
         midiOutputs.clear();
     }
     delete meteredInputs.exchange (nullptr);
+    delete audioThreadOutputs.exchange (nullptr);
 }
 
 void DeviceManager::initialise (int numInputChannels, int numOutputChannels)
@@ -316,6 +317,10 @@ void DeviceManager::rebuildMidiDevices()
         }
     }
 
+    std::unique_ptr<std::vector<std::shared_ptr<MidiOutputDevice>>> old (
+        audioThreadOutputs.exchange (new std::vector<std::shared_ptr<MidiOutputDevice>> (newOutputs)));
+    waitForAudioCallbackPass();
+
     const juce::ScopedLock sl (midiListLock);
     midiInputs = std::move (newInputs);
     midiOutputs = std::move (newOutputs);
@@ -341,6 +346,7 @@ void DeviceManager::handleMidiFromBackend (const juce::String& backendID, const 
 //==============================================================================
 void DeviceManager::attachContext (TransportControl& transport, EditPlaybackContext& context)
 {
+    context.setMidiOutputSink (this);
     context.setDrivenFromAnotherThread (running.load());
     setLiveTarget (new LiveTarget { &transport, &context });
 }
@@ -390,6 +396,23 @@ double DeviceManager::getLiveEditTime (const TransportControl& transport) const 
         t += juce::jlimit (0.0, juce::jmax (1, getBlockSize()) / deviceRate, elapsed);
     }
     return t;
+}
+
+void DeviceManager::sendBlock (const juce::String& deviceName, const MidiMessageArray& midi, double blockStartEditSeconds,
+                               double) noexcept ZENDREL_NONBLOCKING
+{
+    auto* outputs = audioThreadOutputs.load();
+    if (outputs == nullptr)
+        return;
+    for (auto& o : *outputs)
+    {
+        if (o->getName() != deviceName)
+            continue;
+        const auto start = blockStartMs + 1000.0 * juce::jmax (0.0, blockStartEditSeconds - blockStartEditTime);
+        for (auto& m : midi)
+            o->queueMessage (m, start + 1000.0 * m.getTimeStamp());
+        return;
+    }
 }
 
 //==============================================================================
@@ -445,9 +468,13 @@ void DeviceManager::processAudio (const float* const* inputs, int numInputs, flo
     }
     else
     {
+        auto& state = target->transport->getPlayState();
+        const auto requested = state.requestedPosition.load();
+        blockStartEditTime = std::isnan (requested) ? state.position.load() : requested;
+        blockStartMs = lastCallbackMs.load();
+
         target->context->process (outputs, numOutputs, numSamples);
 
-        auto& state = target->transport->getPlayState();
         auto& edit = target->transport->getEdit();
         const bool playing = state.playing.load();
         const bool recording = target->transport->isRecording();

@@ -3,6 +3,7 @@
 #include "ClickGenerator.h"
 #include "DeviceBackends.h"
 #include "InputDevices.h"
+#include "EditPlaybackContext.h"
 #include "Realtime.h"
 #include "RecordingWriter.h"
 #include <atomic>
@@ -21,6 +22,7 @@ class EditPlaybackContext;
 // (asynchronously; dispatchPendingUpdates flushes) or a MIDI rescan. Settings belong to the
 // machine: they live in the engine's property storage, never in an edit.
 class DeviceManager : public juce::ChangeBroadcaster,
+                      public MidiOutputSink,
                       private juce::ChangeListener,
                       private juce::AsyncUpdater,
                       private juce::AudioIODeviceCallback
@@ -99,6 +101,10 @@ public:
     // Edit time now for the attached transport, between two callbacks (any thread).
     double getLiveEditTime (const TransportControl&) const noexcept;
 
+    // Audio thread: queues a track's MIDI for the output with that name, time-stamped.
+    void sendBlock (const juce::String& deviceName, const MidiMessageArray&, double blockStartEditSeconds,
+                    double sampleRate) noexcept ZENDREL_NONBLOCKING override;
+
     // Drives the callback as the device does (the dummy devices of tests use it through JUCE).
     void processAudio (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                        int numSamples) noexcept ZENDREL_NONBLOCKING;
@@ -125,6 +131,8 @@ private:
     };
     std::atomic<LiveTarget*> liveTarget { nullptr };
     std::atomic<std::vector<std::shared_ptr<WaveInputDevice>>*> meteredInputs { nullptr };
+    std::atomic<std::vector<std::shared_ptr<MidiOutputDevice>>*> audioThreadOutputs { nullptr };
+    double blockStartEditTime = 0.0, blockStartMs = 0.0;   // audio thread
     mutable std::atomic<juce::uint32> callbackCounter { 0 };
     std::atomic<bool> running { false };
     std::atomic<double> lastCallbackMs { 0.0 };
@@ -151,6 +159,26 @@ private:
     friend class MidiOutputDevice;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceManager)
+};
+
+// Connects one edit's transport to the device: its playback contexts are played live.
+class LiveContextDriver : public PlaybackContextDriver
+{
+public:
+    LiveContextDriver (DeviceManager& dm, TransportControl& t) : manager (dm), transport (t) {}
+    ~LiveContextDriver() override { manager.detachContext (transport); }
+
+    void attachContext (EditPlaybackContext* context) override
+    {
+        if (context != nullptr)
+            manager.attachContext (transport, *context);
+        else
+            manager.detachContext (transport);
+    }
+
+private:
+    DeviceManager& manager;
+    TransportControl& transport;
 };
 
 // Device names for the current audio device's input channels: one per channel, then one per

@@ -127,6 +127,8 @@ void EditPlaybackContext::takePendingPlan() noexcept ZENDREL_NONBLOCKING
 
 void EditPlaybackContext::process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
+    // Decaying filters and tails must not fall into slow denormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
     takePendingPlan();
 
     for (int ch = 0; ch < numOutputChannels; ++ch)
@@ -164,7 +166,8 @@ void EditPlaybackContext::process (float* const* output, int numOutputChannels, 
             wrap = positionSamples + length >= loopEnd - 1.0e-6;
         }
 
-        current->process (output, numOutputChannels, done, length, positionSamples / sampleRate, playing, allNotesOff);
+        current->process (output, numOutputChannels, done, length, positionSamples / sampleRate, playing, allNotesOff,
+                          midiOutputSink.load (std::memory_order_relaxed));
         allNotesOff = false;
 
         if (playing)

@@ -11,6 +11,18 @@ namespace engine
 
 class Edit;
 class RenderPlan;
+class MidiMessageArray;
+
+// Receives, on the audio thread, the MIDI of every track whose output is a MIDI device
+// (after its plugins; nothing from a muted or solo-silenced track). Timestamps are seconds
+// from blockStart. Implementations must not lock, allocate or wait.
+class MidiOutputSink
+{
+public:
+    virtual ~MidiOutputSink() = default;
+    virtual void sendBlock (const juce::String& deviceName, const MidiMessageArray& midi,
+                            double blockStartEditSeconds, double sampleRate) noexcept = 0;
+};
 
 // Runs an edit's graph. The same code serves the live device callback and the offline
 // renderer: the driver calls process() block by block.
@@ -38,6 +50,9 @@ public:
     // calling before it says false). Without a driver, whoever calls process() is the audio thread.
     void setDrivenFromAnotherThread (bool) noexcept;
 
+    // Set before a driver runs (or while none does).
+    void setMidiOutputSink (MidiOutputSink* sink) noexcept { midiOutputSink.store (sink); }
+
     // Audio thread: renders numSamples (any number: long blocks are split internally) into
     // the first two output channels, others cleared, and advances the play state.
     void process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING;
@@ -54,6 +69,7 @@ private:
     std::atomic<RenderPlan*> retired { nullptr };
     std::atomic<int> swapsDone { 0 };
     std::atomic<bool> driven { false };
+    std::atomic<MidiOutputSink*> midiOutputSink { nullptr };
     bool firstBuild = true;
 
     // Audio-thread play state.

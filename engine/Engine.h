@@ -11,16 +11,25 @@
 namespace engine
 {
 
+// Engine-wide policies an application may override; the defaults are all this system needs.
+class EngineBehaviour
+{
+public:
+    virtual ~EngineBehaviour() = default;
+};
+
 // The engine's root object; it lives longest, every edit refers to it.
 class Engine
 {
 public:
-    Engine (juce::String applicationName, std::unique_ptr<UIBehaviour> uiBehaviour);
+    Engine (juce::String applicationName, std::unique_ptr<UIBehaviour> uiBehaviour,
+            std::unique_ptr<EngineBehaviour> engineBehaviour = nullptr);
     ~Engine();
 
     const juce::String& getApplicationName() const noexcept { return applicationName; }
     PluginManager& getPluginManager() noexcept { return pluginManager; }
     UIBehaviour& getUIBehaviour() noexcept { return *uiBehaviour; }
+    EngineBehaviour& getEngineBehaviour() noexcept { return *engineBehaviour; }
     PropertyStorage& getPropertyStorage() noexcept { return propertyStorage; }
 
     // Audio and MIDI devices; nothing is opened before DeviceManager::initialise.
@@ -36,6 +45,7 @@ public:
 private:
     juce::String applicationName;
     std::unique_ptr<UIBehaviour> uiBehaviour;
+    std::unique_ptr<EngineBehaviour> engineBehaviour;
     PluginManager pluginManager;
     PropertyStorage propertyStorage;
     juce::AudioFormatManager formatManager;

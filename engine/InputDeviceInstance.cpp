@@ -457,7 +457,10 @@ void InputDeviceInstance::makeMidiClip (Target& t)
 }
 
 //==============================================================================
-EditInputDevices::EditInputDevices (Edit& e) : edit (e) {}
+EditInputDevices::EditInputDevices (Edit& e)
+    : edit (e), liveDriver (std::make_unique<LiveContextDriver> (e.getEngine().getDeviceManager(), e.getTransport()))
+{
+}
 
 EditInputDevices::~EditInputDevices()
 {

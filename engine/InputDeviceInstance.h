@@ -2,6 +2,7 @@
 
 #include "InputDevices.h"
 #include "RecordingWriter.h"
+#include "TransportControl.h"
 #include <juce_data_structures/juce_data_structures.h>
 #include <array>
 #include <limits>
@@ -124,6 +125,9 @@ public:
     explicit EditInputDevices (Edit&);
     ~EditInputDevices() override;
 
+    // What the edit's transport hands its playback contexts to.
+    PlaybackContextDriver& getLiveDriver() noexcept { return *liveDriver; }
+
     // Brings the instances in line with the engine's devices, then returns them.
     juce::Array<InputDeviceInstance*> getAllInputDevices();
     // The instances as they are, without looking at the devices (render plan).
@@ -144,6 +148,7 @@ public:
 private:
     Edit& edit;
     std::vector<std::unique_ptr<InputDeviceInstance>> instances;
+    std::unique_ptr<PlaybackContextDriver> liveDriver;
 
     void sync();
     void handleAsyncUpdate() override;

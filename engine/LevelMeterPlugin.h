@@ -18,7 +18,7 @@ public:
     juce::String getPluginType() override { return xmlTypeName; }
     void initialise (const PluginInitialisationInfo&) override { measurer.clear(); }
     void deinitialise() override {}
-    void applyToBuffer (const PluginRenderContext&) override ZENDREL_NONBLOCKING;
+    void applyToBuffer (const PluginRenderContext&) ZENDREL_NONBLOCKING override;
     bool takesMidiInput() override { return true; }
 
     LevelMeasurer measurer;

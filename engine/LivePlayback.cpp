@@ -21,17 +21,6 @@ void TransportControl::useDeviceFormat()
     }
 }
 
-void TransportControl::attachToDevice()
-{
-    if (context != nullptr)
-        edit.getEngine().getDeviceManager().attachContext (*this, *context);
-}
-
-void TransportControl::detachFromDevice()
-{
-    edit.getEngine().getDeviceManager().detachContext (*this);
-}
-
 void TransportControl::record (bool justSendMMC, bool allowRecordingIfNoInputsArmed)
 {
     if (justSendMMC || isRecording() || edit.isRendering())

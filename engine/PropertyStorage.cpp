@@ -5,13 +5,11 @@ namespace engine
 
 namespace
 {
-    juce::PropertiesFile::Options optionsFor (const juce::File& file)
+    juce::PropertiesFile::Options optionsFor()
     {
         juce::PropertiesFile::Options o;
         o.millisecondsBeforeSaving = -1; // saved explicitly at each change
         o.storageFormat = juce::PropertiesFile::storeAsXML;
-        o.doNotSave = false;
-        (void) file;
         return o;
     }
 
@@ -33,13 +31,19 @@ PropertyStorage::~PropertyStorage() = default;
 
 void PropertyStorage::setPropertiesFile (const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    properties = std::make_unique<juce::PropertiesFile> (file, optionsFor (file));
+    properties = std::make_unique<juce::PropertiesFile> (file, optionsFor());
 }
 
 juce::File PropertyStorage::getPropertiesFile() const
 {
     return properties->getFile();
+}
+
+// The folder is made on the first write only, so that merely starting the engine leaves no trace.
+void PropertyStorage::save()
+{
+    properties->getFile().getParentDirectory().createDirectory();
+    properties->saveIfNeeded();
 }
 
 juce::var PropertyStorage::getCustomProperty (const juce::String& name) const
@@ -50,13 +54,13 @@ juce::var PropertyStorage::getCustomProperty (const juce::String& name) const
 void PropertyStorage::setCustomProperty (const juce::String& name, const juce::var& value)
 {
     properties->setValue (name, value);
-    properties->saveIfNeeded();
+    save();
 }
 
 void PropertyStorage::removeCustomProperty (const juce::String& name)
 {
     properties->removeValue (name);
-    properties->saveIfNeeded();
+    save();
 }
 
 } // namespace engine

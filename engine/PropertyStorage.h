@@ -25,6 +25,8 @@ public:
 private:
     std::unique_ptr<juce::PropertiesFile> properties;
 
+    void save();
+
     JUCE_DECLARE_NON_COPYABLE (PropertyStorage)
 };
 

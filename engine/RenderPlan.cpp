@@ -1,5 +1,6 @@
 #include "RenderPlan.h"
 #include "Edit.h"
+#include "EditPlaybackContext.h"
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -70,9 +71,13 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
         return;
     }
 
-    if (needsSeek || ! sameTime (tStart, expectedNextTime, outputRate))
+    const auto pos = clip->getPosition();
+    // A jump, or the clip moved under the playhead: start reading afresh at the right place.
+    if (needsSeek || ! sameTime (tStart, expectedNextTime, outputRate)
+        || pos.start != expectedClipStart || pos.offset != expectedOffset)
     {
-        const auto pos = clip->getPosition();
+        expectedClipStart = pos.start;
+        expectedOffset = pos.offset;
         src_reset (resampler);
         sourceReadPos = (juce::int64) std::llround ((tStart - pos.start + pos.offset) * source->getInfo().sampleRate);
         inputAvailable = 0;
@@ -144,11 +149,21 @@ void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, in
     else
         readDirect (n, tStart);
 
-    for (int i = 0; i < n; ++i)
+    // Inside the fades the gain is constant; only the ramps need a gain per sample.
+    const double tEnd = tStart + (n - 1) / outputRate;
+    const bool inFade = tStart < pos.start + clip->getFadeIn() || tEnd > pos.end - clip->getFadeOut();
+
+    for (int ch = 0; ch < destChannels; ++ch)
     {
-        const auto g = clip->getGainAt (tStart + i / outputRate);
-        for (int ch = 0; ch < destChannels; ++ch)
-            dest.getWritePointer (ch)[i0 + i] += planar.getSample (juce::jmin (ch, numChannels - 1), i) * g;
+        auto* out = dest.getWritePointer (ch, i0);
+        const auto* in = planar.getReadPointer (juce::jmin (ch, numChannels - 1));
+        if (! inFade)
+        {
+            juce::FloatVectorOperations::addWithMultiply (out, in, clip->getGainAt (tStart), n);
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] += in[i] * clip->getGainAt (tStart + i / outputRate);
     }
 }
 
@@ -161,11 +176,13 @@ MidiClipPlayer::MidiClipPlayer (MidiClip& c, int passCapacity) : clip (&c)
         latest.push_back ({ n.startBeat + n.lengthBeats, (juce::uint8) n.noteNumber, 0, false });
     }
     // By time; at one time note-offs first, so that a repeated note restarts cleanly.
-    std::stable_sort (latest.begin(), latest.end(), [] (const Event& a, const Event& b)
+    std::sort (latest.begin(), latest.end(), [] (const Event& a, const Event& b)
     {
         if (a.beat != b.beat)
             return a.beat < b.beat;
-        return ! a.isNoteOn && b.isNoteOn;
+        if (a.isNoteOn != b.isNoteOn)
+            return ! a.isNoteOn;
+        return a.note < b.note;
     });
     pass.resize ((size_t) juce::jmax ((int) latest.size(), passCapacity));
 }
@@ -280,7 +297,10 @@ RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, c
         auto& n = byIndex[(size_t) i];
         auto* t = n.track;
         if (t->getOutputKind() == AudioTrack::OutputKind::midiDevice)
+        {
             n.destination = -2;
+            n.midiDevice = t->getOutputMidiDeviceName();
+        }
         else if (t->getOutputKind() == AudioTrack::OutputKind::track && t->getOutputTrack() != nullptr
                  && t->getOutputTrack()->getOutputKind() != AudioTrack::OutputKind::midiDevice)
             n.destination = t->getOutputTrack()->getIndex();
@@ -438,8 +458,6 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
             if (! instance->isMidi())
                 if (auto* target = instance->getTargetFor (*track))
                     n.liveInputs.emplace_back (instance, target);
-        if (track->getOutputKind() == AudioTrack::OutputKind::midiDevice)
-            n.midiOut = edit.getEngine().getDeviceManager().findMidiOutputDeviceByName (track->getOutputMidiDeviceName());
     }
 }
 
@@ -581,7 +599,7 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 }
 
 void RenderPlan::process (float* const* output, int numOutputChannels, int offset, int numSamples,
-                          double t0, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING
+                          double t0, bool playing, bool allNotesOff, MidiOutputSink* midiSink) noexcept ZENDREL_NONBLOCKING
 {
     blockOffset = offset;
     for (auto& b : buses)
@@ -607,15 +625,14 @@ void RenderPlan::process (float* const* output, int numOutputChannels, int offse
 
         runNode (n, numSamples, t0, playing, allNotesOff, silenced);
 
-        if (n.midiOut != nullptr && ! silenced)
-        {
-            const auto now = juce::Time::getMillisecondCounterHiRes() + 1000.0 * offset / sampleRate;
-            for (auto& m : *n.midi)
-                n.midiOut->queueMessage (m, now + 1000.0 * m.getTimeStamp());
-        }
-
-        if (silenced || n.destination == -2)
+        if (silenced)
             continue;
+        if (n.destination == -2)
+        {
+            if (midiSink != nullptr && n.midiDevice.isNotEmpty() && ! n.midi->isEmpty())
+                midiSink->sendBlock (n.midiDevice, *n.midi, t0, sampleRate);
+            continue;
+        }
         auto& dest = n.destination >= 0 ? nodes[(size_t) n.destination].input : master.input;
         for (int ch = 0; ch < 2; ++ch)
             dest.addFrom (ch, 0, n.buffer, ch, 0, numSamples);

@@ -16,6 +16,8 @@ namespace engine
 // Plays one wave clip into its track's buffer: reads the mapped file, resamples it when its
 // rate differs from the output rate, applies fades and gain. Its buffers and its resampler
 // are allocated when the plan is built.
+class MidiOutputSink;
+
 class WaveClipPlayer
 {
 public:
@@ -39,6 +41,7 @@ private:
     SRC_STATE* resampler = nullptr;
     bool needsSeek = true;
     double expectedNextTime = 0.0;
+    double expectedClipStart = 0.0, expectedOffset = 0.0;
     juce::int64 sourceReadPos = 0;
     int inputAvailable = 0, inputOffset = 0;
 
@@ -114,7 +117,8 @@ public:
         std::vector<std::unique_ptr<WaveClipPlayer>> waveClips;
         std::vector<std::unique_ptr<MidiClipPlayer>> midiClips;
         int sourceChannels = 2;
-        int destination = -1;                 // node index; -1 master; -2 no audio output
+        int destination = -1;                 // node index; -1 master; -2 a MIDI device
+        juce::String midiDevice;
         bool hasFeeders = false;
         bool isSource = true;                 // neither a group nor an aux return
         std::vector<int> soloChain;           // groups this track reaches, nearest first
@@ -126,9 +130,8 @@ public:
         std::vector<const MidiClipPlayer*> orphans;
         std::array<std::array<bool, 128>, 16> pendingNoteOffs {};
         bool hasPendingNoteOffs = false;
-        // Live only: audio inputs targeting the track, and the MIDI output it plays.
+        // Live only: audio inputs targeting the track.
         std::vector<std::pair<InputDeviceInstance*, InputDeviceInstance::Target*>> liveInputs;
-        std::shared_ptr<MidiOutputDevice> midiOut;
     };
 
     RenderPlan (Edit&, double sampleRate, int maxBlockSize, bool rendering, const RenderPlan* previous);
@@ -136,7 +139,7 @@ public:
     // Audio thread.
     void takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NONBLOCKING;
     void process (float* const* output, int numOutputChannels, int offset, int numSamples,
-                  double editTime, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING;
+                  double editTime, bool playing, bool allNotesOff, MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
 
     std::vector<Plugin*> getAllPlugins() const;
 

@@ -110,9 +110,9 @@ namespace
 }
 
 //==============================================================================
-std::unique_ptr<RenderOptions> RenderOptions::forGeneralExporter (Edit& edit)
+std::unique_ptr<RenderOptions> RenderOptions::forGeneralExporter (Edit&)
 {
-    return std::unique_ptr<RenderOptions> (new RenderOptions (edit));
+    return std::unique_ptr<RenderOptions> (new RenderOptions());
 }
 
 int RenderOptions::setFormat (int type)

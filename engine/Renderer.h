@@ -58,8 +58,7 @@ public:
     static double findEndAllowance (Edit&);
 
 private:
-    explicit RenderOptions (Edit& e) : edit (e) {}
-    Edit& edit;
+    RenderOptions() = default;
     int format = wav;
     double sampleRate = 44100.0;
     int bitDepth = 24;
@@ -78,6 +77,8 @@ void addTpdfDither (juce::AudioBuffer<float>&, int numSamples, juce::Random&) no
 class Renderer
 {
 public:
+    using Parameters = RenderParameters;
+
     // Renders offline, through the UIBehaviour's task runner, into a temporary file beside the
     // destination that replaces it only on success. Returns the written file, or an empty
     // file with the reason in errorMessage.

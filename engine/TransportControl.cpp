@@ -72,22 +72,40 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
         return;
     if (context != nullptr && ! alwaysReallocate)
         return;
+    const bool wasPlaying = state.playing.load();
     freePlaybackContext();
     cancelPendingUpdate();
     useDeviceFormat();
     context = std::make_unique<EditPlaybackContext> (edit, state, sampleRate, blockSize, false);
-    attachToDevice();
+    state.playing.store (wasPlaying);
+    if (driver != nullptr)
+    {
+        context->setDrivenFromAnotherThread (true);
+        driver->attachContext (context.get());
+    }
+}
+
+void TransportControl::setContextDriver (PlaybackContextDriver* newDriver)
+{
+    if (newDriver == driver)
+        return;
+    const bool hadContext = context != nullptr;
+    freePlaybackContext();
+    driver = newDriver;
+    if (hadContext)
+        ensureContextAllocated();
 }
 
 void TransportControl::freePlaybackContext()
 {
     cancelPendingUpdate();
-    if (context != nullptr)
-    {
-        stopRecording (false);
-        state.playing.store (false);
-        detachFromDevice();
-    }
+    if (context == nullptr)
+        return;
+    stopRecording (false);
+    state.playing.store (false);
+    if (driver != nullptr)
+        driver->attachContext (nullptr);
+    context->setDrivenFromAnotherThread (false);
     context.reset();
 }
 

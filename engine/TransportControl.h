@@ -27,6 +27,16 @@ struct PlayState
     bool isRendering = false;
 };
 
+// Whatever calls a live context's process() from its own thread (the audio device callback).
+class PlaybackContextDriver
+{
+public:
+    virtual ~PlaybackContextDriver() = default;
+    // Message thread. With a context, start calling its process(); with null, stop, and return
+    // only when the audio thread no longer uses the previous context.
+    virtual void attachContext (EditPlaybackContext*) = 0;
+};
+
 // Play, stop, position and loop of one edit, and its playback context.
 class TransportControl : private juce::AsyncUpdater
 {
@@ -63,6 +73,9 @@ public:
     double getPlaybackSampleRate() const noexcept { return sampleRate; }
     int getPlaybackBlockSize() const noexcept { return blockSize; }
 
+    // The live driver of this edit's contexts; null for none (tests, offline use).
+    void setContextDriver (PlaybackContextDriver*);
+
     void ensureContextAllocated (bool alwaysReallocate = false);
     void freePlaybackContext();
     bool isPlayContextActive() const noexcept { return context != nullptr; }
@@ -89,13 +102,12 @@ private:
     std::atomic<double> recordPunchIn { 0.0 };
     double sampleRate = 44100.0;
     int blockSize = 512;
+    PlaybackContextDriver* driver = nullptr;
 
     void handleAsyncUpdate() override;
 
     // The live device (LivePlayback.cpp).
     void useDeviceFormat();
-    void attachToDevice();
-    void detachFromDevice();
     void stopRecording (bool discard);
 
     JUCE_DECLARE_NON_COPYABLE (TransportControl)

@@ -26,6 +26,7 @@ class VolumeAndPanPlugin : public Plugin
 {
 public:
     static constexpr const char* xmlTypeName = "volume";
+    static constexpr int panLawBalance = 0;
     static constexpr int panLawSineMinus3dB = 2;
 
     explicit VolumeAndPanPlugin (const PluginCreationInfo&);
@@ -35,7 +36,7 @@ public:
     void initialise (const PluginInitialisationInfo&) override;
     void deinitialise() override {}
     void reset() override;
-    void applyToBuffer (const PluginRenderContext&) override ZENDREL_NONBLOCKING;
+    void applyToBuffer (const PluginRenderContext&) ZENDREL_NONBLOCKING override;
     int getNumOutputChannelsGivenInputs (int) override { return 2; }
 
     void setVolumeDb (float dB) noexcept;
@@ -48,7 +49,8 @@ public:
 private:
     std::atomic<float> volumeDb { 0.0f };
     std::atomic<float> panValue { 0.0f };
-    std::atomic<int> panLaw { panLawSineMinus3dB };
+    // Unity at centre, so that groups, returns and the master are neutral until told otherwise.
+    std::atomic<int> panLaw { panLawBalance };
     juce::SmoothedValue<float> leftGain, rightGain;
 
     PanGains targetGains() const noexcept;

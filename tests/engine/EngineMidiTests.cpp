@@ -204,6 +204,46 @@ TEST_F (MidiPlayback, RemovingAClipWhileItsNoteSoundsSendsTheNoteOff)
     EXPECT_EQ (offs[0].sample, 4 * 512);
 }
 
+TEST_F (MidiPlayback, MidiDeviceTracksSendTheirNotesToTheSinkAndNoAudio)
+{
+    struct Sink : MidiOutputSink
+    {
+        void sendBlock (const juce::String& device, const MidiMessageArray& midi, double start, double sampleRate) noexcept override
+        {
+            for (auto& m : midi)
+                if (m.isNoteOn() && count < 8)
+                    received[(size_t) count++] = { device == "Synth", m.getChannel(), (juce::int64) std::llround ((start + m.getTimeStamp()) * sampleRate) };
+        }
+        struct Entry { bool rightDevice; int channel; juce::int64 sample; };
+        std::array<Entry, 8> received {};
+        int count = 0;
+    };
+
+    auto* clip = track->insertMIDIClip ("m", { 0.0, 2.0 });
+    clip->setMidiChannel (10);
+    clip->getSequence().addNote (36, 1.0, 0.5, 100, 0);
+    track->setOutputToMidiDevice ("Synth");
+
+    for (bool muted : { false, true })
+    {
+        track->setMute (muted);
+        Sink sink;
+        OfflineDriver d (*edit);
+        d.context->setMidiOutputSink (&sink);
+        auto out = d.run (48000);
+        EXPECT_EQ (out.getMagnitude (0, 48000), 0.0f);
+        if (muted)
+        {
+            EXPECT_EQ (sink.count, 0);
+            continue;
+        }
+        ASSERT_EQ (sink.count, 1);
+        EXPECT_TRUE (sink.received[0].rightDevice);
+        EXPECT_EQ (sink.received[0].channel, 10);
+        EXPECT_EQ (sink.received[0].sample, 24000);
+    }
+}
+
 TEST_F (MidiPlayback, LiveMidiReachesThePluginsWhileStopped)
 {
     auto& transport = edit->getTransport();

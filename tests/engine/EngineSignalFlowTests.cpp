@@ -51,9 +51,9 @@ TEST_F (SignalFlow, MonoTrackBecomesStereoAtTheFaderWithTheSineLaw)
     for (auto c : { Case { 0.0f, 0.0f }, Case { -0.5f, -6.0206f }, Case { 1.0f, 0.0f } })
     {
         auto edit = te.makeEdit (1);
-        makeFlat (edit->getMasterPluginList());
         auto* t = edit->getAudioTrack (0);
         ASSERT_NE (t->insertWaveClip ("m", dc ("mono.wav", 1, 0.5f), { 0.0, 1.0, 0.0 }), nullptr);
+        t->getVolumePlugin()->setPanLaw (VolumeAndPanPlugin::panLawSineMinus3dB);
         t->getVolumePlugin()->setPan (c.pan);
         t->getVolumePlugin()->setVolumeDb (c.volumeDb);
 
@@ -69,10 +69,10 @@ TEST_F (SignalFlow, MonoTrackBecomesStereoAtTheFaderWithTheSineLaw)
 TEST_F (SignalFlow, StereoTrackPanActsAsBalance)
 {
     auto edit = te.makeEdit (1);
-    makeFlat (edit->getMasterPluginList());
     auto* t = edit->getAudioTrack (0);
     auto file = writeWav (te.folder.getChildFile ("st.wav"), 2, rate, 48000, [] (int c, int) { return c == 0 ? 0.5f : 0.25f; });
     ASSERT_NE (t->insertWaveClip ("s", file, { 0.0, 1.0, 0.0 }), nullptr);
+    t->getVolumePlugin()->setPanLaw (VolumeAndPanPlugin::panLawSineMinus3dB);
     t->getVolumePlugin()->setPan (0.5f);
 
     OfflineDriver d (*edit);
@@ -83,7 +83,8 @@ TEST_F (SignalFlow, StereoTrackPanActsAsBalance)
 }
 
 // Three source tracks with distinct levels (1/8, 1/4, 1/2), the first two through a group:
-// the sum at the master says exactly which tracks are heard.
+// the sum at the master says exactly which tracks are heard. Faders, the group and the master
+// are at their defaults, which must be neutral (unity at centre).
 TEST_F (SignalFlow, MuteAndSoloMatrix)
 {
     struct Case
@@ -109,7 +110,6 @@ TEST_F (SignalFlow, MuteAndSoloMatrix)
     for (auto& c : cases)
     {
         auto edit = te.makeEdit (4);
-        makeAllFlat (*edit);
         for (int i = 0; i < 3; ++i)
         {
             auto* t = edit->getAudioTrack (i);
@@ -145,7 +145,6 @@ TEST_F (SignalFlow, AuxSendsPreAndPostFaderAndTheirMutes)
     for (auto& c : cases)
     {
         auto edit = te.makeEdit (2);
-        makeAllFlat (*edit);
         auto* source = edit->getAudioTrack (0);
         ASSERT_NE (source->insertWaveClip ("c", dc ("dc.wav", 1, 0.5f), { 0.0, 1.0, 0.0 }), nullptr);
         source->getVolumePlugin()->setVolumeDb (-6.0206f);
@@ -174,7 +173,6 @@ TEST_F (SignalFlow, AuxSendsPreAndPostFaderAndTheirMutes)
 TEST_F (SignalFlow, MovingASendAcrossTheFaderWhilePlayingTakesEffectWithoutStopping)
 {
     auto edit = te.makeEdit (2);
-    makeAllFlat (*edit);
     auto* source = edit->getAudioTrack (0);
     ASSERT_NE (source->insertWaveClip ("c", dc ("dc.wav", 1, 0.5f), { 0.0, 2.0, 0.0 }), nullptr);
     source->getVolumePlugin()->setVolumeDb (-6.0206f);
@@ -209,7 +207,6 @@ TEST_F (SignalFlow, FadesGainOffsetAndOverlaps)
     auto ramp = writeWav (te.folder.getChildFile ("ramp.wav"), 1, rate, 96000, [] (int, int i) { return (float) i / 96000.0f; });
 
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     auto* clip = t->insertWaveClip ("r", ramp, { 0.5, 1.5, 0.25 });
     ASSERT_NE (clip, nullptr);
@@ -238,7 +235,6 @@ TEST_F (SignalFlow, FadesGainOffsetAndOverlaps)
 
     // Two overlapping clips on one track are summed.
     auto edit2 = te.makeEdit (1);
-    makeAllFlat (*edit2);
     auto quarter = writeDc (te.folder.getChildFile ("q.wav"), 1, rate, 2.0, 0.25f);
     ASSERT_NE (edit2->getAudioTrack (0)->insertWaveClip ("a", quarter, { 0.0, 1.0, 0.0 }), nullptr);
     ASSERT_NE (edit2->getAudioTrack (0)->insertWaveClip ("b", quarter, { 0.5, 1.5, 0.0 }), nullptr);
@@ -250,13 +246,38 @@ TEST_F (SignalFlow, FadesGainOffsetAndOverlaps)
     EXPECT_NEAR (edit2->getLength(), 1.5, 1.0e-12);
 }
 
+TEST_F (SignalFlow, MutedClipsAreSilentAndFaderMovesAreSmoothed)
+{
+    auto edit = te.makeEdit (1);
+    auto* t = edit->getAudioTrack (0);
+    auto* clip = t->insertWaveClip ("c", dc ("dc.wav", 1, 0.5f), { 0.0, 2.0, 0.0 });
+    ASSERT_NE (clip, nullptr);
+
+    OfflineDriver d (*edit);
+    EXPECT_NEAR (d.run (512).getSample (0, 511), 0.5f, 1.0e-6);
+    t->getVolumePlugin()->setVolumeDb (-100.0f);
+    auto ramp = d.run (512);
+    float largestStep = 0.0f;
+    for (int i = 1; i < 512; ++i)
+        largestStep = juce::jmax (largestStep, std::abs (ramp.getSample (0, i) - ramp.getSample (0, i - 1)));
+    EXPECT_GT (ramp.getSample (0, 0), 0.45f);   // no jump at the block start
+    EXPECT_LT (largestStep, 0.01f);
+    EXPECT_EQ (ramp.getSample (0, 511), 0.0f);  // silent within a few milliseconds
+
+    t->getVolumePlugin()->setVolumeDb (0.0f);
+    d.run (512);
+    clip->setMuted (true);
+    EXPECT_EQ (d.run (512).getMagnitude (0, 512), 0.0f);
+    clip->setMuted (false);
+    EXPECT_NEAR (d.run (512).getSample (0, 100), 0.5f, 1.0e-6);
+}
+
 TEST_F (SignalFlow, A441FileAt48kPlaysAtTheRightSpeedAndPitch)
 {
     const double fileRate = 44100.0;
     auto sine = writeWav (te.folder.getChildFile ("sine441.wav"), 1, fileRate, 44100,
                           [&] (int, int i) { return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / fileRate); });
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     ASSERT_NE (edit->getAudioTrack (0)->insertWaveClip ("s", sine, { 0.0, 1.0, 0.0 }), nullptr);
 
     OfflineDriver d (*edit, rate, 480);

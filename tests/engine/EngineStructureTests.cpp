@@ -81,7 +81,6 @@ TEST (EngineObjects, SplitKeepsTheSoundAndDividesFadesAndOffsets)
     TestEngine te;
     auto ramp = writeWav (te.folder.getChildFile ("ramp.wav"), 1, rate, 192000, [] (int, int i) { return (float) i / 192000.0f; });
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     auto* clip = t->insertWaveClip ("c", ramp, { 1.0, 3.0, 0.5 });
     ASSERT_NE (clip, nullptr);
@@ -131,7 +130,6 @@ TEST (EngineObjects, LevelMeasurerClientsTakeAndClearTheirOwnPeaks)
 {
     TestEngine te;
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 1.0, 0.5f), { 0.0, 1.0, 0.0 }), nullptr);
 
@@ -165,7 +163,6 @@ TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
 {
     TestEngine te;
     auto edit = te.makeEdit (1);
-    makeAllFlat (*edit);
     auto* t = edit->getAudioTrack (0);
     ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 30.0, 0.25f), { 0.0, 30.0, 0.0 }), nullptr);
 
@@ -220,6 +217,76 @@ TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
     running.store (false);
     driver.join();
     context->setDrivenFromAnotherThread (false);
+}
+
+// A device stand-in: its own thread calls process() on whatever context is attached.
+struct ThreadDriver : PlaybackContextDriver
+{
+    ThreadDriver() : thread ([this] { run(); }) {}
+    ~ThreadDriver() override
+    {
+        stopping.store (true);
+        thread.join();
+    }
+
+    void attachContext (EditPlaybackContext* c) override
+    {
+        attached.store (c);
+        ++attachCalls;
+        while (inCallback.load()) // the previous context may be in use until this returns
+            std::this_thread::yield();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> block (2, 256);
+        while (! stopping.load())
+        {
+            inCallback.store (true);
+            if (auto* c = attached.load())
+            {
+                callInRealtimeContext ([&] { c->process (block.getArrayOfWritePointers(), 2, 256); });
+                blocks.fetch_add (1);
+            }
+            inCallback.store (false);
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    }
+
+    std::atomic<EditPlaybackContext*> attached { nullptr };
+    std::atomic<bool> inCallback { false }, stopping { false };
+    std::atomic<int> blocks { 0 };
+    int attachCalls = 0;
+    std::thread thread;
+};
+
+TEST (EngineStructure, ALiveDriverIsAttachedAndDetachedWithTheContext)
+{
+    TestEngine te;
+    ThreadDriver driver;
+    {
+        auto edit = te.makeEdit (2);
+        auto& transport = edit->getTransport();
+        transport.setContextDriver (&driver);
+        transport.play();
+        EXPECT_EQ (driver.attached.load(), transport.getCurrentPlaybackContext());
+        while (transport.getPosition() < 0.05)
+            std::this_thread::yield();
+
+        // Structural changes while the driver runs, then a rate change that reallocates.
+        edit->getAudioTrack (0)->getPluginList().insertPlugin (edit->getPluginCache().createNewPlugin ("auxsend"), 0);
+        edit->getAudioTrack (1)->getPluginList().removePlugin (edit->getAudioTrack (1)->getPluginList()[0]);
+        transport.setPlaybackFormat (48000.0, 256);
+        EXPECT_TRUE (transport.isPlaying());
+        EXPECT_EQ (driver.attached.load(), transport.getCurrentPlaybackContext());
+
+        transport.freePlaybackContext();
+        EXPECT_EQ (driver.attached.load(), nullptr);
+        transport.play();
+        // The edit goes while its context is driven: it detaches first.
+    }
+    EXPECT_EQ (driver.attached.load(), nullptr);
+    EXPECT_GE (driver.attachCalls, 5);
 }
 
 TEST (EngineStructure, ContextLifecycleAndReinitialisation)

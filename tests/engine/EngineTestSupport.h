@@ -19,7 +19,7 @@ struct TestEngine
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("zendrel-engine-tests")
-                     .getNonexistentChildFile ("run", {}, false);
+                     .getChildFile (juce::Uuid().toString()); // test processes run in parallel
         folder.createDirectory();
         engine.getPropertyStorage().setPropertiesFile (folder.getChildFile ("settings.xml"));
     }
@@ -59,20 +59,6 @@ inline juce::File writeWav (const juce::File& file, int channels, double rate, i
 inline juce::File writeDc (const juce::File& file, int channels, double rate, double seconds, float value)
 {
     return writeWav (file, channels, rate, (int) std::lround (seconds * rate), [value] (int, int) { return value; });
-}
-
-// Makes the track's fader neutral: 0 dB, balance law (unity at centre).
-inline void makeFlat (engine::PluginList& list)
-{
-    if (auto* v = list.findFirst<engine::VolumeAndPanPlugin>())
-        v->setPanLaw (0);
-}
-
-inline void makeAllFlat (engine::Edit& edit)
-{
-    makeFlat (edit.getMasterPluginList());
-    for (auto* t : engine::getAudioTracks (edit))
-        makeFlat (t->getPluginList());
 }
 
 // Drives an edit's graph directly, as a device would, from the calling thread.

@@ -101,7 +101,6 @@ TEST (JackLive, AnAuditionNoteSoundsWhileStopped)
     JackEngine t;
     SKIP_WITHOUT_JACK (t);
     auto edit = t.makeEdit (1);
-    makeAllFlat (*edit);
     auto* track = edit->getAudioTrack (0);
     track->getPluginList().insertPlugin (engine::Plugin::Ptr (new HoldSynthPlugin ({ *edit, "testHoldSynth", true })), 0);
 

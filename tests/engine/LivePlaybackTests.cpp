@@ -35,7 +35,6 @@ TEST (LivePlayback, AnInjectedNoteSoundsWhileStoppedAndMetersMove)
 {
     LiveTestEngine t;
     auto edit = t.makeEdit (1);
-    makeAllFlat (*edit);
     auto* track = edit->getAudioTrack (0);
     addHoldSynth (*edit, *track);
 
@@ -72,7 +71,6 @@ TEST (LivePlayback, AMonitoredInputIsHeardOnItsTrackOnly)
 {
     LiveTestEngine t;
     auto edit = t.makeEdit (2);
-    makeAllFlat (*edit);
     auto* in = findInstance (*edit, "In 2");
     ASSERT_NE (in, nullptr);
     ASSERT_TRUE (in->setTarget (*edit->getAudioTrack (1), true).wasOk());
@@ -278,7 +276,6 @@ TEST (LivePlayback, AMidiTakeBecomesAClipWithItsNotes)
 {
     LiveTestEngine t;
     auto edit = t.makeEdit (2);
-    makeAllFlat (*edit);
     auto* track = edit->getAudioTrack (1);
     track->setName ("Keys track");
     addHoldSynth (*edit, *track);
