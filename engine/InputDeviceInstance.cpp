@@ -2,6 +2,7 @@
 #include "DeviceManager.h"
 #include "Edit.h"
 #include <cmath>
+#include <algorithm>
 #include <map>
 
 namespace engine
@@ -408,8 +409,15 @@ void InputDeviceInstance::makeMidiClip (Target& t)
     if (t.track == nullptr || ! (t.stopTime > t.punchIn))
         return;
 
-    std::stable_sort (messages.begin(), messages.end(),
-                      [] (const juce::MidiMessage& a, const juce::MidiMessage& b) { return a.getTimeStamp() < b.getTimeStamp(); });
+    // By time, keeping the arrival order of messages with the same time.
+    std::vector<size_t> order (messages.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort (order.begin(), order.end(), [&] (size_t a, size_t b)
+    {
+        const auto ta = messages[a].getTimeStamp(), tb = messages[b].getTimeStamp();
+        return ta != tb ? ta < tb : a < b;
+    });
 
     struct Played { int note, channel, velocity; double start, end; };
     std::vector<Played> notes;
@@ -423,8 +431,9 @@ void InputDeviceInstance::makeMidiClip (Target& t)
         sounding.erase (i);
     };
 
-    for (auto& m : messages)
+    for (auto index : order)
     {
+        const auto& m = messages[index];
         const auto time = juce::jmin (m.getTimeStamp(), t.stopTime);
         if (m.isNoteOn())
         {

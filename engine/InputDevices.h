@@ -99,8 +99,6 @@ public:
     void setUseFullVelocity (bool b) noexcept { useFullVelocity = b; }
     void setMinimumLengthMs (double ms) noexcept { minimumLengthMs = ms; }
 
-    LevelMeasurer& getLevelMeasurer() noexcept { return levelMeasurer; }
-
     // MIDI thread.
     void deliver (const juce::MidiMessage&);
 
@@ -112,7 +110,6 @@ protected:
     juce::uint32 allowedChannels = 0xffff;
     bool useFullVelocity = false;
     double minimumLengthMs = 0.0;
-    LevelMeasurer levelMeasurer;
     juce::CriticalSection instanceLock;
     juce::Array<InputDeviceInstance*> instances;
 };
