@@ -28,6 +28,8 @@ AuxSendPlugin* AudioTrack::getAuxSendPlugin (int busNumber) const noexcept
 
 void AudioTrack::setOutputToDefault()
 {
+    if (outputKind == OutputKind::master)
+        return;
     outputKind = OutputKind::master;
     outputTrack = nullptr;
     outputMidiDevice.clear();
@@ -36,7 +38,8 @@ void AudioTrack::setOutputToDefault()
 
 void AudioTrack::setOutputToTrack (AudioTrack& destination)
 {
-    if (&destination == this || &destination.getEdit() != &edit)
+    if (&destination == this || &destination.getEdit() != &edit
+        || (outputKind == OutputKind::track && outputTrack == &destination))
         return;
     outputKind = OutputKind::track;
     outputTrack = &destination;
@@ -46,6 +49,8 @@ void AudioTrack::setOutputToTrack (AudioTrack& destination)
 
 void AudioTrack::setOutputToMidiDevice (const juce::String& deviceName)
 {
+    if (outputKind == OutputKind::midiDevice && outputMidiDevice == deviceName)
+        return;
     outputKind = OutputKind::midiDevice;
     outputTrack = nullptr;
     outputMidiDevice = deviceName;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "AuxPlugins.h"
-#include "Clip.h"
+#include "MidiClip.h"
+#include "WaveAudioClip.h"
 #include "LevelMeterPlugin.h"
 #include "PluginList.h"
 #include "VolumeAndPanPlugin.h"

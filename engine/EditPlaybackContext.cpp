@@ -3,6 +3,7 @@
 #include "RenderPlan.h"
 #include <cmath>
 #include <set>
+#include <thread>
 
 namespace engine
 {
@@ -23,8 +24,8 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, PlayState& s, double rate, in
 EditPlaybackContext::~EditPlaybackContext()
 {
     jassert (! driven.load());
-    std::unique_ptr<RenderPlan> waiting (pending.exchange (nullptr));
-    std::unique_ptr<RenderPlan> old (retired.exchange (nullptr));
+    std::unique_ptr<RenderPlan> neverTaken (pending.exchange (nullptr));
+    collectRetiredPlans();
     std::unique_ptr<RenderPlan> plan (current);
     current = nullptr;
 
@@ -38,8 +39,33 @@ void EditPlaybackContext::setDrivenFromAnotherThread (bool isDriven) noexcept
     driven.store (isDriven);
 }
 
+// A plan the audio thread has just taken: wait the moment it needs to finish the swap, so that
+// `current` is stable (it changes only when a plan is pending, and only this thread makes one).
+void EditPlaybackContext::waitForSwapInProgress()
+{
+    while (swapsDone.load (std::memory_order_acquire) != plansHandedOver)
+        std::this_thread::yield();
+}
+
+void EditPlaybackContext::collectRetiredPlans()
+{
+    for (auto* plan = retiredHead.exchange (nullptr, std::memory_order_acquire); plan != nullptr;)
+    {
+        auto* next = plan->nextRetired;
+        finishSwap (plan);
+        plan = next;
+    }
+}
+
 void EditPlaybackContext::rebuild()
 {
+    // A plan handed over earlier but never taken (the driver stalled) was never seen by the
+    // audio thread: it is simply replaced.
+    if (std::unique_ptr<RenderPlan> stale { pending.exchange (nullptr) })
+        --plansHandedOver;
+    waitForSwapInProgress();
+    collectRetiredPlans();
+
     auto plan = std::make_unique<RenderPlan> (edit, sampleRate, maxBlockSize, rendering, current);
 
     // Only plugins that the running plan does not use may be (re)initialised here; the
@@ -64,39 +90,46 @@ void EditPlaybackContext::rebuild()
     }
     firstBuild = false;
 
-    auto* old = current;
+    auto swapInPlace = [this] (RenderPlan* newPlan)
+    {
+        auto* old = current;
+        if (old != nullptr)
+            newPlan->takeStateFrom (*old);
+        current = newPlan;
+        finishSwap (old);
+    };
 
     if (! driven.load())
     {
-        // No other thread runs the graph: hand over in place.
-        if (old != nullptr)
-            plan->takeStateFrom (*old);
-        current = plan.release();
-        finishSwap (old);
+        // No other thread runs the graph.
+        swapInPlace (plan.release());
         return;
     }
 
-    const int before = swapsDone.load();
-    pending.store (plan.release());
+    ++plansHandedOver;
+    pending.store (plan.release(), std::memory_order_release);
 
-    for (int waited = 0; swapsDone.load() == before; ++waited)
+    for (int waited = 0; swapsDone.load (std::memory_order_acquire) != plansHandedOver; ++waited)
     {
-        if (waited > 2000 || ! driven.load())
+        if (! driven.load())
         {
-            // The driver stopped calling: take the plan back and swap in place.
+            // The driver stopped calling: take the plan back and swap here.
             if (auto* mine = pending.exchange (nullptr))
             {
-                if (old != nullptr)
-                    mine->takeStateFrom (*old);
-                current = mine;
-                finishSwap (old);
+                --plansHandedOver;
+                swapInPlace (mine);
                 return;
             }
+        }
+        else if (waited > 2000)
+        {
+            // A stalled driver: it takes the plan, before calling anything, when it resumes.
+            return;
         }
         juce::Thread::sleep (1);
     }
 
-    finishSwap (retired.exchange (nullptr));
+    collectRetiredPlans();
 }
 
 void EditPlaybackContext::finishSwap (RenderPlan* oldPlan)
@@ -115,14 +148,18 @@ void EditPlaybackContext::finishSwap (RenderPlan* oldPlan)
 
 void EditPlaybackContext::takePendingPlan() noexcept ZENDREL_NONBLOCKING
 {
-    if (auto* plan = pending.exchange (nullptr))
+    auto* plan = pending.exchange (nullptr, std::memory_order_acq_rel);
+    if (plan == nullptr)
+        return;
+
+    if (auto* old = current)
     {
-        if (current != nullptr)
-            plan->takeStateFrom (*current);
-        retired.store (current);
-        current = plan;
-        swapsDone.fetch_add (1);
+        plan->takeStateFrom (*old);
+        old->nextRetired = retiredHead.load (std::memory_order_relaxed);
+        while (! retiredHead.compare_exchange_weak (old->nextRetired, old, std::memory_order_release, std::memory_order_relaxed)) {}
     }
+    current = plan;
+    swapsDone.fetch_add (1, std::memory_order_release);
 }
 
 void EditPlaybackContext::process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING

@@ -66,8 +66,9 @@ private:
 
     RenderPlan* current = nullptr;              // the audio thread's
     std::atomic<RenderPlan*> pending { nullptr };
-    std::atomic<RenderPlan*> retired { nullptr };
+    std::atomic<RenderPlan*> retiredHead { nullptr }; // plans the audio thread let go of
     std::atomic<int> swapsDone { 0 };
+    int plansHandedOver = 0;                           // message thread
     std::atomic<bool> driven { false };
     std::atomic<MidiOutputSink*> midiOutputSink { nullptr };
     bool firstBuild = true;
@@ -80,6 +81,8 @@ private:
     void takePendingPlan() noexcept ZENDREL_NONBLOCKING;
     void processBlock (float* const* output, int numOutputChannels, int offset, int numSamples) noexcept ZENDREL_NONBLOCKING;
     void finishSwap (RenderPlan* old);
+    void waitForSwapInProgress();
+    void collectRetiredPlans();
 
     JUCE_DECLARE_NON_COPYABLE (EditPlaybackContext)
 };

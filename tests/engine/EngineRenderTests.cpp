@@ -141,6 +141,9 @@ TEST_F (Rendering, TimeRangeEndAllowanceAndFailuresLeaveTheTargetAlone)
     ASSERT_NE (r, nullptr);
     EXPECT_EQ (r->lengthInSamples, 48000);
     r.reset();
+    auto* probe = static_cast<ProbePlugin*> (tail.get());
+    EXPECT_TRUE (probe->sawRendering.load());
+    EXPECT_TRUE (probe->sawPlaying.load());
 
     // Failures: the existing target is untouched, and no temporary file is left beside it.
     const auto target = te.folder.getChildFile ("keep.wav");
@@ -151,6 +154,7 @@ TEST_F (Rendering, TimeRangeEndAllowanceAndFailuresLeaveTheTargetAlone)
         { "reversed range", [] (RenderParameters& q) { q.time = { 2.0, 1.0 }; q.endAllowance = 0.0; } },
         { "bad depth", [] (RenderParameters& q) { q.bitDepth = 12; } },
         { "no edit", [] (RenderParameters& q) { q.edit = nullptr; } },
+        { "unwritable folder", [] (RenderParameters& q) { q.destFile = juce::File ("/proc/zendrel-none/mix.wav"); } },
     };
     for (auto& c : cases)
     {

@@ -272,6 +272,35 @@ TEST_F (SignalFlow, MutedClipsAreSilentAndFaderMovesAreSmoothed)
     EXPECT_NEAR (d.run (512).getSample (0, 100), 0.5f, 1.0e-6);
 }
 
+TEST_F (SignalFlow, AiffAndIntegerWavSourcesPlayTheirSamples)
+{
+    auto content = [] (int c, int i) { return (c == 0 ? 0.25f : -0.5f) * (float) ((i % 100) - 50) / 50.0f; };
+    juce::AudioBuffer<float> source (2, 4800);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 4800; ++i)
+            source.setSample (c, i, content (c, i));
+
+    auto aiff = te.folder.getChildFile ("src.aiff");
+    {
+        juce::AiffAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (aiff.createOutputStream().release(), rate, 2, 24, {}, 0));
+        ASSERT_NE (w, nullptr);
+        w->writeFromAudioSampleBuffer (source, 0, 4800);
+    }
+    auto wav16 = writeWav (te.folder.getChildFile ("src16.wav"), 2, rate, 4800, content, 16);
+
+    for (auto& file : { aiff, wav16 })
+    {
+        auto edit = te.makeEdit (1);
+        ASSERT_NE (edit->getAudioTrack (0)->insertWaveClip ("c", file, { 0.0, 0.1, 0.0 }), nullptr) << file.getFileName();
+        OfflineDriver d (*edit);
+        auto out = d.run (4800);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 4800; i += 13)
+                ASSERT_NEAR (out.getSample (c, i), source.getSample (c, i), 1.0e-4) << file.getFileName() << " " << i;
+    }
+}
+
 TEST_F (SignalFlow, A441FileAt48kPlaysAtTheRightSpeedAndPitch)
 {
     const double fileRate = 44100.0;

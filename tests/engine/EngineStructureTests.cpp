@@ -289,6 +289,38 @@ TEST (EngineStructure, ALiveDriverIsAttachedAndDetachedWithTheContext)
     EXPECT_GE (driver.attachCalls, 5);
 }
 
+// A driver that stops calling without saying so: a removal returns after a while, and the
+// driver, when it resumes, takes the new plan before calling anything.
+TEST (EngineStructure, AStalledDriverTakesTheNewPlanFirstWhenItResumes)
+{
+    TestEngine te;
+    auto edit = te.makeEdit (1);
+    Plugin::Ptr probePtr (new ProbePlugin ({ *edit, "testProbe", true }));
+    auto* probe = static_cast<ProbePlugin*> (probePtr.get());
+    auto& list = edit->getAudioTrack (0)->getPluginList();
+    list.insertPlugin (probePtr, 0);
+
+    auto& transport = edit->getTransport();
+    transport.play();
+    auto* context = transport.getCurrentPlaybackContext();
+    juce::AudioBuffer<float> block (2, 128);
+    auto runBlock = [&] { callInRealtimeContext ([&] { context->process (block.getArrayOfWritePointers(), 2, 128); }); };
+    runBlock();
+    ASSERT_EQ (probe->calls.load(), 1);
+
+    context->setDrivenFromAnotherThread (true);
+    list.removePlugin (probe);    // nobody takes the plan: returns after the wait
+    list.movePlugin (0, 1);       // replaces the plan still waiting
+    runBlock();
+    EXPECT_EQ (probe->calls.load(), 1);
+    EXPECT_EQ (probe->deinitialiseCount, 0); // freed with the old plan, at the next change
+    list.movePlugin (0, 1);
+    runBlock();
+    EXPECT_EQ (probe->deinitialiseCount, 1);
+    EXPECT_EQ (probe->calls.load(), 1);
+    context->setDrivenFromAnotherThread (false);
+}
+
 TEST (EngineStructure, ContextLifecycleAndReinitialisation)
 {
     TestEngine te;

@@ -170,11 +170,17 @@ public:
     juce::String getPluginType() override { return "testProbe"; }
     void initialise (const engine::PluginInitialisationInfo&) override { ++initialiseCount; }
     void deinitialise() override { ++deinitialiseCount; }
-    void applyToBuffer (const engine::PluginRenderContext&) override { calls.fetch_add (1); }
+    void applyToBuffer (const engine::PluginRenderContext& rc) override
+    {
+        calls.fetch_add (1);
+        sawRendering.store (sawRendering.load() || rc.isRendering);
+        sawPlaying.store (sawPlaying.load() || rc.isPlaying);
+    }
     double getTailLength() const override { return tailSeconds; }
     bool noTail() override { return tailSeconds <= 0.0; }
 
     std::atomic<int> calls { 0 };
+    std::atomic<bool> sawRendering { false }, sawPlaying { false };
     int initialiseCount = 0, deinitialiseCount = 0;
     double tailSeconds;
 };
