@@ -21,6 +21,16 @@ void TransportControl::useDeviceFormat()
     }
 }
 
+InputDeviceInstance* EditPlaybackContext::getInputFor (InputDevice* device) const
+{
+    return device != nullptr ? edit.getEditInputDevices().getInputFor (*device) : nullptr;
+}
+
+void EditPlaybackContext::addMidiInputDeviceInstance (MidiInputDevice& device)
+{
+    edit.getEditInputDevices().getInputFor (device);
+}
+
 void TransportControl::record (bool justSendMMC, bool allowRecordingIfNoInputsArmed)
 {
     if (justSendMMC || isRecording() || edit.isRendering())

@@ -282,12 +282,15 @@ TEST (LivePlayback, AMidiTakeBecomesAClipWithItsNotes)
 
     auto keys = t.devices().findMidiInputDeviceForID ("midiin:Keys");
     keys->setMonitorMode (engine::InputDevice::MonitorMode::on);
-    auto* in = edit->getEditInputDevices().getInputFor (*keys);
+    auto& transport = edit->getTransport();
+    transport.ensureContextAllocated();
+    auto* context = transport.getCurrentPlaybackContext();
+    context->addMidiInputDeviceInstance (*keys);
+    auto* in = context->getInputFor (keys.get());
     ASSERT_NE (in, nullptr);
     ASSERT_TRUE (in->setTarget (*track, true).wasOk());
     in->setRecordingEnabled (*track, true);
 
-    auto& transport = edit->getTransport();
     transport.setPosition (0.5);
     transport.record (false, false);
     ASSERT_TRUE (transport.isRecording());
