@@ -149,6 +149,9 @@ TEST (LivePlayback, ClickAccentsBarsAndCountsIn)
     out.setSize (2, 0);
     t.device().runSeconds (0.6);
     EXPECT_EQ (peak (out, 0, out.getNumSamples()), 0.0f) << "no click while stopped";
+    OfflineDriver render (*edit, rate, 256);
+    const auto rendered = render.run (48000);
+    EXPECT_EQ (rendered.getMagnitude (0, rendered.getNumSamples()), 0.0f) << "the click is never rendered";
 }
 
 struct RecordingCase
