@@ -7,6 +7,8 @@ namespace engine
 Edit::Edit (Engine& e, juce::File file) : engine (e), editFile (std::move (file))
 {
     transport = std::make_unique<TransportControl> (*this);
+    inputDevices = std::make_unique<EditInputDevices> (*this);
+    transport->setContextDriver (&inputDevices->getLiveDriver());
     addDefaultTrackPlugins (*this, masterPluginList);
 }
 
@@ -14,6 +16,8 @@ Edit::~Edit()
 {
     // The graph goes first: nothing may run on tracks and plugins being destroyed.
     transport->freePlaybackContext();
+    transport->setContextDriver (nullptr);
+    inputDevices.reset();
     tracks.clear();
     transport.reset();
 }

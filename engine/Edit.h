@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioTrack.h"
+#include "InputDeviceInstance.h"
 #include "Engine.h"
 #include "TempoSequence.h"
 #include "TransportControl.h"
@@ -50,6 +51,10 @@ public:
     VolumeAndPanPlugin* getMasterVolumePlugin() const noexcept { return masterPluginList.findFirst<VolumeAndPanPlugin>(); }
     LevelMeasurer* getMasterLevelMeasurer() const noexcept;
 
+    // The input device instances of the edit, for the enabled devices of the engine.
+    juce::Array<InputDeviceInstance*> getAllInputDevices() { return inputDevices->getAllInputDevices(); }
+    EditInputDevices& getEditInputDevices() noexcept { return *inputDevices; }
+
     // End of the last clip, seconds.
     double getLength() const noexcept;
 
@@ -92,6 +97,7 @@ private:
     std::atomic<int> countInMode { 0 };
     int renderStatusCount = 0;
     std::unique_ptr<TransportControl> transport;
+    std::unique_ptr<EditInputDevices> inputDevices;
 
     JUCE_DECLARE_NON_COPYABLE (Edit)
 };

@@ -10,6 +10,9 @@ namespace engine
 {
 
 class Edit;
+class InputDevice;
+class InputDeviceInstance;
+class MidiInputDevice;
 class RenderPlan;
 class MidiMessageArray;
 
@@ -49,6 +52,11 @@ public:
     // A live driver calls process() from its own thread; it says so here (and must stop
     // calling before it says false). Without a driver, whoever calls process() is the audio thread.
     void setDrivenFromAnotherThread (bool) noexcept;
+
+    // The edit's instance of an input device (the instances belong to the edit, so they outlive
+    // a reallocated context); adding a MIDI input's instance makes sure it exists.
+    InputDeviceInstance* getInputFor (InputDevice*) const;
+    void addMidiInputDeviceInstance (MidiInputDevice&);
 
     // Set before a driver runs (or while none does).
     void setMidiOutputSink (MidiOutputSink* sink) noexcept { midiOutputSink.store (sink); }

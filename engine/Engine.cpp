@@ -13,8 +13,15 @@ Engine::Engine (juce::String name, std::unique_ptr<UIBehaviour> behaviour, std::
     formatManager.registerFormat (new juce::WavAudioFormat(), true);
     formatManager.registerFormat (new juce::AiffAudioFormat(), false);
     registerEngineBuiltInTypes (pluginManager);
+    deviceManager = std::make_unique<DeviceManager> (propertyStorage);
 }
 
 Engine::~Engine() = default;
+
+void Engine::setDeviceBackends (std::unique_ptr<AudioBackend> audio, std::unique_ptr<MidiBackend> midi)
+{
+    deviceManager.reset();
+    deviceManager = std::make_unique<DeviceManager> (propertyStorage, std::move (audio), std::move (midi));
+}
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileCache.h"
+#include "DeviceManager.h"
 #include "PluginManager.h"
 #include "PropertyStorage.h"
 #include "UIBehaviour.h"
@@ -31,6 +32,12 @@ public:
     EngineBehaviour& getEngineBehaviour() noexcept { return *engineBehaviour; }
     PropertyStorage& getPropertyStorage() noexcept { return propertyStorage; }
 
+    // Audio and MIDI devices; nothing is opened before DeviceManager::initialise.
+    DeviceManager& getDeviceManager() noexcept { return *deviceManager; }
+    // Replaces the device back ends (tests: a dummy audio device, fake MIDI ports). Only
+    // before any edit exists.
+    void setDeviceBackends (std::unique_ptr<AudioBackend>, std::unique_ptr<MidiBackend>);
+
     // WAV and AIFF.
     juce::AudioFormatManager& getAudioFormatManager() noexcept { return formatManager; }
     AudioFileCache& getAudioFileCache() noexcept { return fileCache; }
@@ -43,6 +50,7 @@ private:
     PropertyStorage propertyStorage;
     juce::AudioFormatManager formatManager;
     AudioFileCache fileCache { formatManager };
+    std::unique_ptr<DeviceManager> deviceManager;
 
     JUCE_DECLARE_NON_COPYABLE (Engine)
 };

@@ -184,6 +184,14 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
 
     // Mono tracks stay mono up to the plugin that makes them stereo.
     n.sourceChannels = (anyWave && ! anyStereo) ? 1 : 2;
+
+    if (! rendering)
+    {
+        for (auto* instance : edit.getEditInputDevices().getInstances())
+            if (! instance->isMidi())
+                if (auto* target = instance->getTargetFor (*track))
+                    n.liveInputs.emplace_back (instance, target);
+    }
 }
 
 std::vector<Plugin*> RenderPlan::getAllPlugins() const
@@ -258,6 +266,9 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 
         n.track->readLiveMidi (midi);
         midi.sortByTimestamp();
+
+        for (auto& [instance, target] : n.liveInputs)
+            instance->processLiveAudio (*target, n.buffer, channels, blockOffset, numSamples, t0, sampleRate, playing);
     }
 
     if (n.hasFeeders || n.track == nullptr)
@@ -323,6 +334,7 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 void RenderPlan::process (float* const* output, int numOutputChannels, int offset, int numSamples,
                           double t0, bool playing, bool allNotesOff, MidiOutputSink* midiSink) noexcept ZENDREL_NONBLOCKING
 {
+    blockOffset = offset;
     for (auto& b : buses)
         b.clear (0, numSamples);
     for (auto& n : nodes)

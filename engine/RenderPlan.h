@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioTrack.h"
+#include "InputDeviceInstance.h"
 #include "MidiClipPlayer.h"
 #include "WaveClipPlayer.h"
 #include <memory>
@@ -44,6 +45,8 @@ public:
         std::vector<const MidiClipPlayer*> orphans;
         std::array<std::array<bool, 128>, 16> pendingNoteOffs {};
         bool hasPendingNoteOffs = false;
+        // Live only: audio inputs targeting the track.
+        std::vector<std::pair<InputDeviceInstance*, InputDeviceInstance::Target*>> liveInputs;
     };
 
     RenderPlan (Edit&, double sampleRate, int maxBlockSize, bool rendering, const RenderPlan* previous);
@@ -70,6 +73,7 @@ private:
     juce::ReferenceCountedArray<Plugin> keepAlive;
     const RenderPlan* builtAfter = nullptr;
     std::vector<std::pair<MidiClipPlayer*, const MidiClipPlayer*>> midiHandover;
+    int blockOffset = 0;   // of the current part within the device block (live input)
 
     void buildNode (Node&, PluginList&, AudioTrack*, const RenderPlan* previous);
     void runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced) noexcept ZENDREL_NONBLOCKING;

@@ -20,8 +20,9 @@ void TransportControl::play (bool)
     state.playing.store (true);
 }
 
-void TransportControl::stop (bool, bool, bool)
+void TransportControl::stop (bool discardRecordings, bool, bool)
 {
+    stopRecording (discardRecordings);
     state.playing.store (false);
 }
 
@@ -74,6 +75,7 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
     const bool wasPlaying = state.playing.load();
     freePlaybackContext();
     cancelPendingUpdate();
+    useDeviceFormat();
     context = std::make_unique<EditPlaybackContext> (edit, state, sampleRate, blockSize, false);
     state.playing.store (wasPlaying);
     if (driver != nullptr)
@@ -99,6 +101,7 @@ void TransportControl::freePlaybackContext()
     cancelPendingUpdate();
     if (context == nullptr)
         return;
+    stopRecording (false);
     state.playing.store (false);
     if (driver != nullptr)
         driver->attachContext (nullptr);

@@ -47,7 +47,15 @@ public:
     void play (bool justSendMMC = false);
     void stop (bool discardRecordings = false, bool clearDevices = false, bool canSendMMCStop = true);
     bool isPlaying() const noexcept { return state.playing.load(); }
-    bool isRecording() const noexcept { return false; }
+    bool isRecording() const noexcept { return recording.load(); }
+
+    // Starts recording the armed inputs at the current position P; with a count-in the
+    // transport starts one or two bars before P with the click on. Does nothing (and
+    // isRecording stays false) when no input is armed, unless allowed.
+    void record (bool justSendMMC = false, bool allowRecordingIfNoInputsArmed = false);
+    double getRecordPunchIn() const noexcept { return recordPunchIn.load(); }
+
+    Edit& getEdit() const noexcept { return edit; }
 
     // While playing, the jump happens at the next block.
     void setPosition (double seconds);
@@ -90,11 +98,17 @@ public:
 
 private:
     std::unique_ptr<EditPlaybackContext> context;
+    std::atomic<bool> recording { false };
+    std::atomic<double> recordPunchIn { 0.0 };
     double sampleRate = 44100.0;
     int blockSize = 512;
     PlaybackContextDriver* driver = nullptr;
 
     void handleAsyncUpdate() override;
+
+    // The live device (LivePlayback.cpp).
+    void useDeviceFormat();
+    void stopRecording (bool discard);
 
     JUCE_DECLARE_NON_COPYABLE (TransportControl)
 };
