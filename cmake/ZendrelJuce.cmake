@@ -37,3 +37,10 @@ target_include_directories(zendrel_juce INTERFACE
 # JUCE's own sources are not ours to keep warning-free.
 set_target_properties(zendrel_juce PROPERTIES CXX_VISIBILITY_PRESET default)
 target_compile_options(zendrel_juce PRIVATE -w)
+
+if(ZENDREL_WITH_GUI)
+  # With the GUI modules in the build, JUCE's audio devices module refers to juce_graphics,
+  # which needs the system libpng and libjpeg after JUCE's library on every link line.
+  pkg_check_modules(ZENDREL_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
+  target_link_libraries(zendrel_juce INTERFACE PkgConfig::ZENDREL_IMAGE_LIBS)
+endif()

@@ -10,7 +10,7 @@ PACKAGES=(
   juce-modules-source juce-tools
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
-  libgl-dev libcurl4-gnutls-dev
+  libgl-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev
   # engine: sample-rate conversion of clip audio
   libsamplerate0-dev
   # tests and benchmarks
