@@ -1,4 +1,5 @@
 #include "model/FrenchText.h"
+#include "RecordTestSupport.h"
 #include "model/ProjectModel.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +11,7 @@
 
 using namespace pedagogical;
 
-namespace
-{
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr double infinity = std::numeric_limits<double>::infinity();
-
-AudioClip clipAt (const juce::String& id, double start, double duration, double sourceOffset = 0.0,
-                  double sourceDuration = 10.0)
-{
-    AudioClip clip;
-    clip.id = id;
-    clip.name = id;
-    clip.startSeconds = start;
-    clip.durationSeconds = duration;
-    clip.sourceOffsetSeconds = sourceOffset;
-    clip.sourceDurationSeconds = sourceDuration;
-    return clip;
-}
-}
+using namespace recordtest;
 
 TEST (ProjectModelDefaults, DefaultModelIsTheEmptyProject)
 {
