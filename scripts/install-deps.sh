@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain and build
   build-essential cmake make pkg-config ccache git
   # JUCE 7.0.5 and the libraries its modules link against
-  juce-modules-source juce-tools
+  juce-modules-source
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libgl-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev
