@@ -43,7 +43,7 @@ void ChorusPlugin::setMixProportion (double m) noexcept  { mix.store (clampFinit
 
 void ChorusPlugin::initialise (const PluginInitialisationInfo& info)
 {
-    sampleRate = (std::isfinite (info.sampleRate) && info.sampleRate > 0.0) ? info.sampleRate : 44100.0;
+    sampleRate = usableSampleRate (info.sampleRate);
     const auto size = (size_t) std::ceil ((baseDelayMs + maxDepthMs) * 0.001 * sampleRate) + 8;
     for (auto& line : lines)
         line.assign (size, 0.0f);

@@ -578,7 +578,7 @@ float FourOscPlugin::getLevel (int channel) noexcept
 
 void FourOscPlugin::initialise (const PluginInitialisationInfo& info)
 {
-    processor->sampleRate = (std::isfinite (info.sampleRate) && info.sampleRate > 0.0) ? info.sampleRate : 44100.0;
+    processor->sampleRate = usableSampleRate (info.sampleRate);
     reset();
 }
 
@@ -657,9 +657,7 @@ void FourOscPlugin::applyToBuffer (const PluginRenderContext& rc)
     for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
     {
         const float blockPeak = buffer.getMagnitude (ch, rc.bufferStartSample, n);
-        auto& peak = peaks[(size_t) ch];
-        float current = peak.load (std::memory_order_relaxed);
-        while (blockPeak > current && ! peak.compare_exchange_weak (current, blockPeak, std::memory_order_relaxed)) {}
+        raiseAtomicMaximum (peaks[(size_t) ch], blockPeak);
     }
 }
 

@@ -1,16 +1,11 @@
 #include "LevelMeasurer.h"
+#include "Realtime.h"
 
 namespace engine
 {
 
 namespace
 {
-    void raiseTo (std::atomic<float>& target, float value) noexcept
-    {
-        auto current = target.load (std::memory_order_relaxed);
-        while (value > current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed)) {}
-    }
-
     float gainToDbFloored (float gain) noexcept
     {
         return juce::jmax (LevelMeasurer::floorDb, juce::Decibels::gainToDecibels (gain, LevelMeasurer::floorDb));
@@ -97,7 +92,7 @@ void LevelMeasurer::processBuffer (const juce::AudioBuffer<float>& buffer, int s
         const auto peak = buffer.getMagnitude (ch, startSample, numSamples);
         for (auto& s : slots)
             if (s.inUse.load (std::memory_order_relaxed))
-                raiseTo (s.peaks[(size_t) ch], peak);
+                raiseAtomicMaximum (s.peaks[(size_t) ch], peak);
     }
 }
 
@@ -111,7 +106,7 @@ void LevelMeasurer::processMidi (const MidiMessageArray& midi) noexcept ZENDREL_
         return;
     for (auto& s : slots)
         if (s.inUse.load (std::memory_order_relaxed))
-            raiseTo (s.midiPeak, peak);
+            raiseAtomicMaximum (s.midiPeak, peak);
 }
 
 void LevelMeasurer::clear() noexcept

@@ -8,8 +8,25 @@
  #define ZENDREL_NONBLOCKING
 #endif
 
+#include <atomic>
+#include <cmath>
+
 namespace engine
 {
+
+// Raises an atomic to at least value without locking: peaks written by the audio thread
+// and taken by the message thread.
+inline void raiseAtomicMaximum (std::atomic<float>& target, float value) noexcept
+{
+    float seen = target.load (std::memory_order_relaxed);
+    while (value > seen && ! target.compare_exchange_weak (seen, value, std::memory_order_relaxed)) {}
+}
+
+// A sample rate that is not finite or not above 0 counts as 44100.
+inline double usableSampleRate (double rate) noexcept
+{
+    return (std::isfinite (rate) && rate > 0.0) ? rate : 44100.0;
+}
 
 // Runs f as if on the audio thread: tests wrap the calls that must stay real-time safe.
 template <typename Fn>

@@ -38,11 +38,6 @@ namespace
         return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (std::move (stream)));
     }
 
-    void raiseAtomicMaximum (std::atomic<float>& target, float value) noexcept
-    {
-        float seen = target.load (std::memory_order_relaxed);
-        while (value > seen && ! target.compare_exchange_weak (seen, value, std::memory_order_relaxed)) {}
-    }
 }
 
 //==============================================================================
@@ -333,8 +328,8 @@ void PedagogicalSamplerPlugin::Processor::handleMidiMessage (const juce::MidiMes
 
 void PedagogicalSamplerPlugin::Processor::publishPeaks (float left, float right) noexcept
 {
-    raiseAtomicMaximum (pendingPeaks[0], left);
-    raiseAtomicMaximum (pendingPeaks[1], right);
+    engine::raiseAtomicMaximum (pendingPeaks[0], left);
+    engine::raiseAtomicMaximum (pendingPeaks[1], right);
 }
 
 void PedagogicalSamplerPlugin::Processor::publishPosition() noexcept

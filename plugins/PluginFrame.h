@@ -1,6 +1,7 @@
 #pragma once
 
 #include <engine/Plugin.h>
+#include <engine/Realtime.h>
 #include <algorithm>
 #include <cmath>
 
@@ -23,11 +24,7 @@ namespace pluginframe
             rc.destBuffer->clear (ch, rc.bufferStartSample, rc.bufferNumSamples);
     }
 
-    // A sample rate that is not finite or not above 0 counts as 44100.
-    inline double usableSampleRate (double rate) noexcept
-    {
-        return (std::isfinite (rate) && rate > 0.0) ? rate : 44100.0;
-    }
+    using engine::usableSampleRate;
 
     // The inserts' rate: as usableSampleRate, and never below 1 Hz.
     inline double insertSampleRate (double rate) noexcept
