@@ -13,11 +13,6 @@ namespace synth
     {
         return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
     }
-
-    float decibelsToGain (float dB) noexcept
-    {
-        return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
-    }
 }
 
 namespace
@@ -399,7 +394,7 @@ struct FourOscPlugin::Processor
             v.increment[(size_t) o] = (float) std::min (frequency / sampleRate, 0.49);
             v.table[(size_t) o] = WaveTables::get().tableFor (osc.waveShape, v.increment[(size_t) o]);
             v.gain[(size_t) o] = osc.waveShape == waveNone ? 0.0f
-                                   : synth::decibelsToGain (modulated (levelTarget (o), clampf (osc.levelDb, -100.0f, 0.0f)));
+                                   : juce::Decibels::decibelsToGain (modulated (levelTarget (o), clampf (osc.levelDb, -100.0f, 0.0f)), -100.0f);
         }
 
         const float filterNote = modulated (ModTarget::filterFrequency, clampf (settings.filterFreq, 8.0f, 140.0f));
@@ -427,7 +422,7 @@ struct FourOscPlugin::Processor
 
     void render (float* out, int numSamples) noexcept
     {
-        const float targetGain = synth::decibelsToGain (modulated (ModTarget::masterLevel, clampf (settings.masterLevelDb, -100.0f, 0.0f)));
+        const float targetGain = juce::Decibels::decibelsToGain (modulated (ModTarget::masterLevel, clampf (settings.masterLevelDb, -100.0f, 0.0f)), -100.0f);
         const float gainStep = (targetGain - masterGain) / (float) numSamples;
 
         for (auto& v : voices)
@@ -572,8 +567,7 @@ float FourOscPlugin::getLevel (int channel) noexcept
 {
     if (channel < 0 || channel > 1)
         return -100.0f;
-    const float peak = peaks[(size_t) channel].exchange (0.0f, std::memory_order_relaxed);
-    return peak > 0.0f ? std::max (-100.0f, juce::Decibels::gainToDecibels (peak, -100.0f)) : -100.0f;
+    return juce::Decibels::gainToDecibels (peaks[(size_t) channel].exchange (0.0f, std::memory_order_relaxed), -100.0f);
 }
 
 void FourOscPlugin::initialise (const PluginInitialisationInfo& info)
@@ -590,7 +584,7 @@ void FourOscPlugin::deinitialise()
 void FourOscPlugin::reset()
 {
     processor->resetVoices();
-    processor->masterGain = synth::decibelsToGain (processor->settings.masterLevelDb);
+    processor->masterGain = juce::Decibels::decibelsToGain (processor->settings.masterLevelDb, -100.0f);
 }
 
 double FourOscPlugin::getTailLength() const

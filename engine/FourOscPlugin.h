@@ -154,7 +154,6 @@ namespace synth
 {
     // Pure helpers, shared with the tests.
     double noteToFrequency (double note) noexcept;
-    float decibelsToGain (float dB) noexcept;       // -100 dB and below: 0
 }
 
 } // namespace engine
