@@ -7,11 +7,25 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace inserttest
 {
+
+// One row of a settings-sanitising table: a field, the value given and the value kept.
+template <typename Parameters>
+struct FieldSanitiseCase
+{
+    const char* name;
+    float Parameters::* field;
+    float given;
+    float expected;
+};
+
+template <typename Parameters>
+void PrintTo (const FieldSanitiseCase<Parameters>& c, std::ostream* os) { *os << c.name; }
 
 // An engine and an edit for plugins to belong to; nothing is played.
 struct EngineFixture

@@ -13,16 +13,7 @@ using namespace inserttest;
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-//==============================================================================
-struct SanitiseCase
-{
-    const char* name;
-    float Parameters::* field;
-    float given;
-    float expected;
-};
-
-void PrintTo (const SanitiseCase& c, std::ostream* os) { *os << c.name; }
+using SanitiseCase = FieldSanitiseCase<Parameters>;
 
 class CompressorSanitising : public ::testing::TestWithParam<SanitiseCase> {};
 
