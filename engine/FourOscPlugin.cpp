@@ -497,7 +497,6 @@ FourOscPlugin::FourOscPlugin (const PluginCreationInfo& info)
     for (int i = 0; i < numOscillators; ++i)
         oscParams[(size_t) i] = std::make_unique<OscParams> (*this, i);
     lfoParams[0] = std::make_unique<LfoParams> (*this);
-    constructing = false;
     publishSettings();
     int counter = 0;
     published.tryRead (processor->settings, counter);
@@ -510,9 +509,6 @@ FourOscPlugin::~FourOscPlugin()
 
 void FourOscPlugin::publishSettings()
 {
-    if (constructing)
-        return;
-
     Settings s {};
     for (size_t i = 0; i < (size_t) numOscillators; ++i)
         s.osc[i] = { oscParams[i]->waveShape.get(), oscParams[i]->level.get(), oscParams[i]->tune.get(), oscParams[i]->fineTune.get() };

@@ -145,7 +145,6 @@ private:
     SequenceLockedRecord<Settings> published;
     std::array<std::atomic<float>, 2> peaks {};
     std::unique_ptr<Processor> processor;
-    bool constructing = true;
 
     JUCE_DECLARE_NON_COPYABLE (FourOscPlugin)
 };
