@@ -7,6 +7,8 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_MAXSIZE := 5G
+# Precompiled headers are cached only when their defines and time macros may be ignored.
+export CCACHE_SLOPPINESS := pch_defines,time_macros
 
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CLANG ?= clang-22
@@ -27,8 +29,8 @@ test: build
 	@bash scripts/run-tests.sh $(BUILD_DIR) $(JOBS)
 
 run: build
-	@if [ -x $(BUILD_DIR)/app/Zendrel_artefacts/RelWithDebInfo/Zendrel ]; then \
-	  $(BUILD_DIR)/app/Zendrel_artefacts/RelWithDebInfo/Zendrel; \
+	@if [ -x $(BUILD_DIR)/app/Zendrel ]; then \
+	  $(BUILD_DIR)/app/Zendrel; \
 	else echo "The application is not built yet."; exit 1; fi
 
 bench: build

@@ -1,126 +1,189 @@
-// Engine benchmarks: offline render speed of a reference project, per-sample cost of the
-// engine's fader and meter, and the time to build a large edit and its render plan.
+// Engine benchmarks: offline render speed of a reference project (through its tail, as an
+// export renders it), per-sample cost of the engine's fader and meter, and the time to build
+// a large edit and its render plan.
 #include <benchmark/benchmark.h>
 #include <engine/Edit.h>
 #include <engine/EditPlaybackContext.h>
+#include <engine/Realtime.h>
 #include <engine/Renderer.h>
+#include "ReferenceProject.h"
 #include <plugins/AuxEffectRegistration.h>
+#include <plugins/StandardCompressorPlugin.h>
+#include <plugins/StandardEqualiserPlugin.h>
 #include <plugins/StandardInsertRegistration.h>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
 using namespace engine;
 
-Plugin::Ptr make (Edit& e, const char* type) { return e.getPluginCache().createNewPlugin (type); }
+using referenceproject::fixture;
+using referenceproject::makeReferenceProject;
 
-struct Fixture
+// FNV-1a over the bits of every rendered sample: equal prints mean bit-identical renders.
+struct RenderHash
 {
-    Fixture()
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zendrel-engine-bench", {}, false);
-        folder.createDirectory();
-        engine.getPropertyStorage().setPropertiesFile (folder.getChildFile ("settings.xml"));
-        pedagogical::registerStandardInsertPlugins (engine);
-        pedagogical::registerAuxEffectPlugins (engine);
-        media = folder.getChildFile ("media.wav");
-        juce::AudioBuffer<float> b (2, 48000 * 10);
-        juce::Random r (1);
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (ch, i, r.nextFloat() * 0.2f - 0.1f);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (media.createOutputStream().release(), 48000.0, 2, 24, {}, 0));
-        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    }
-    ~Fixture() { folder.deleteRecursively(); }
+    std::uint64_t value = 14695981039346656037ull;
 
-    juce::File folder, media;
-    Engine engine { "ZendrelBench", nullptr };
+    void add (const float* samples, int num) noexcept
+    {
+        for (int i = 0; i < num; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            value = (value ^ bits) * 1099511628211ull;
+        }
+    }
 };
 
-Fixture& fixture()
+// One export of the project as the renderer does it: a fresh context (so every plugin starts
+// from its initial state), from 0 through the end of the edit and the longest plugin tail.
+struct ReferenceRender
 {
-    static Fixture f;
-    return f;
+    static constexpr double rate = 48000.0;
+    static constexpr int block = 512;
+
+    explicit ReferenceRender (Edit& e)
+        : edit (e),
+          totalSamples ((juce::int64) std::llround ((edit.getLength() + RenderOptions::findEndAllowance (edit)) * rate))
+    {
+    }
+
+    // Renders into `out` (2 channels, totalSamples long) when given one.
+    RenderHash run (juce::AudioBuffer<float>* out)
+    {
+        PlayState ps;
+        ps.playing.store (true);
+        ps.isRendering = true;
+        EditPlaybackContext context (edit, ps, rate, block, true);
+        juce::AudioBuffer<float> buffer (2, block);
+        RenderHash hash;
+
+        for (juce::int64 done = 0; done < totalSamples; done += block)
+        {
+            const int n = (int) std::min ((juce::int64) block, totalSamples - done);
+            callInRealtimeContext ([&] { context.process (buffer.getArrayOfWritePointers(), 2, n); });
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                hash.add (buffer.getReadPointer (ch), n);
+                if (out != nullptr)
+                    out->copyFrom (ch, (int) done, buffer, ch, 0, n);
+            }
+        }
+        return hash;
+    }
+
+    Edit& edit;
+    const juce::int64 totalSamples;
+};
+
+// ZENDREL_BENCH_RENDER_WRITE=file.wav keeps one render (32-bit float); ZENDREL_BENCH_RENDER_COMPARE=file.wav
+// prints how far this build's render lies from such a file, in dB of the difference's peak
+// relative to the reference's peak.
+void writeOrCompareRender (benchmark::State& state, const juce::AudioBuffer<float>& render)
+{
+    const auto writePath = juce::SystemStats::getEnvironmentVariable ("ZENDREL_BENCH_RENDER_WRITE", {});
+    if (writePath.isNotEmpty())
+    {
+        juce::File file (writePath);
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (file.createOutputStream().release(), ReferenceRender::rate, 2, 32, {}, 0));
+        if (w == nullptr || ! w->writeFromAudioSampleBuffer (render, 0, render.getNumSamples()))
+            state.SkipWithError ("could not write the render");
+    }
+
+    const auto comparePath = juce::SystemStats::getEnvironmentVariable ("ZENDREL_BENCH_RENDER_COMPARE", {});
+    if (comparePath.isEmpty())
+        return;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (juce::File (comparePath).createInputStream().release(), true));
+    if (r == nullptr || r->lengthInSamples != render.getNumSamples())
+    {
+        state.SkipWithError ("the reference render is missing or of another length");
+        return;
+    }
+
+    juce::AudioBuffer<float> reference (2, render.getNumSamples());
+    r->read (&reference, 0, render.getNumSamples(), 0, true, true);
+    float peak = 0.0f, difference = 0.0f;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < render.getNumSamples(); ++i)
+        {
+            peak = std::max (peak, std::abs (reference.getSample (ch, i)));
+            difference = std::max (difference, std::abs (render.getSample (ch, i) - reference.getSample (ch, i)));
+        }
+    state.counters["dB_from_reference"] = difference > 0.0f ? 20.0 * std::log10 ((double) difference / (double) peak) : -999.0;
 }
 
-// 16 audio tracks with an EQ and a compressor, 4 instruments, 2 groups, 2 aux returns with
-// delay and reverb; 10 s long.
-std::unique_ptr<Edit> makeReferenceProject()
+// Every equaliser with all six stages in use and every compressor working, as a mix whose
+// inserts are all set runs them.
+void useEveryInsert (Edit& edit)
 {
-    auto& f = fixture();
-    auto edit = createEmptyEdit (f.engine, f.folder.getChildFile ("session.tracktionedit"));
-    edit->ensureNumberOfAudioTracks (16 + 4 + 2 + 2);
-    auto tracks = getAudioTracks (*edit);
-    auto* groupA = tracks[20];
-    auto* groupB = tracks[21];
+    pedagogical::StandardEqualiserPlugin::Parameters eq;
+    eq.highPassEnabled = true;
+    eq.lowGainDb = 3.0f;
+    eq.midGainDb = -4.0f;
+    eq.highMidGainDb = 5.0f;
+    eq.highGainDb = -2.0f;
+    eq.lowPassEnabled = true;
 
-    for (int i = 0; i < 20; ++i)
+    pedagogical::StandardCompressorPlugin::Parameters comp;
+    comp.thresholdDb = -30.0f;
+
+    auto set = [&] (const PluginList& list)
     {
-        auto* t = tracks[i];
-        auto& list = t->getPluginList();
-        if (i < 16)
+        for (auto* p : list)
         {
-            t->insertWaveClip ("clip", f.media, { 0.0, 10.0, 0.0 });
+            if (auto* e = dynamic_cast<pedagogical::StandardEqualiserPlugin*> (p))
+                e->setParameters (eq);
+            if (auto* c = dynamic_cast<pedagogical::StandardCompressorPlugin*> (p))
+                c->setParameters (comp);
         }
-        else
-        {
-            list.insertPlugin (make (*edit, "4osc"), 0);
-            auto* clip = t->insertMIDIClip ("midi", { 0.0, 10.0 });
-            for (int n = 0; n < 40; ++n)
-                clip->getSequence().addNote (48 + (n * 7) % 24, n * 0.5, 0.4, 100, 0);
-        }
-        list.insertPlugin (make (*edit, "zendrelStandardEqualiser"), i < 16 ? 0 : 1);
-        list.insertPlugin (make (*edit, "zendrelStandardCompressor"), i < 16 ? 1 : 2);
-        for (int bus = 0; bus < 2; ++bus)
-        {
-            auto send = edit->getPluginCache().createNewPlugin ("auxsend");
-            dynamic_cast<AuxSendPlugin*> (send.get())->setBusNumber (bus);
-            list.insertPlugin (send, -1);
-        }
-        t->setOutputToTrack (i % 2 == 0 ? *groupA : *groupB);
-    }
-    for (auto* g : { groupA, groupB })
-    {
-        g->getPluginList().insertPlugin (make (*edit, "zendrelStandardEqualiser"), 0);
-        g->getPluginList().insertPlugin (make (*edit, "zendrelStandardCompressor"), 1);
-    }
-    for (int bus = 0; bus < 2; ++bus)
-    {
-        auto ret = edit->getPluginCache().createNewPlugin ("auxreturn");
-        dynamic_cast<AuxReturnPlugin*> (ret.get())->setBusNumber (bus);
-        tracks[22 + bus]->getPluginList().insertPlugin (ret, 0);
-        tracks[22 + bus]->getPluginList().insertPlugin (make (*edit, bus == 0 ? "zendrelAuxDelay" : "zendrelAuxReverb"), 1);
-    }
-    edit->getMasterPluginList().insertPlugin (make (*edit, "zendrelStandardEqualiser"), 0);
-    edit->getMasterPluginList().insertPlugin (make (*edit, "zendrelStandardCompressor"), 1);
-    return edit;
+    };
+
+    set (edit.getMasterPluginList());
+    for (auto* t : getAudioTracks (edit))
+        set (t->getPluginList());
 }
 
+// Argument 0: the project as built, every insert at its defaults; 1: every insert in use.
 void BM_ReferenceProjectRenderSpeed (benchmark::State& state)
 {
     auto edit = makeReferenceProject();
-    const double rate = 48000.0;
-    const int block = 512;
-    PlayState ps;
-    ps.playing.store (true);
-    EditPlaybackContext context (*edit, ps, rate, block, true);
-    juce::AudioBuffer<float> out (2, block);
-    const int blocksPerSecond = (int) (rate / block);
+    const bool everyInsertInUse = state.range (0) != 0;
+    if (everyInsertInUse)
+        useEveryInsert (*edit);
+    ReferenceRender render (*edit);
     double audioSeconds = 0.0;
+    RenderHash first;
+    bool identical = true;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < blocksPerSecond; ++i)
-            context.process (out.getArrayOfWritePointers(), 2, block);
-        audioSeconds += blocksPerSecond * block / rate;
-        if (ps.position.load() > 9.0)
-            ps.requestedPosition.store (0.0);
+        const auto hash = render.run (nullptr);
+        if (audioSeconds == 0.0)
+            first = hash;
+        identical = identical && hash.value == first.value;
+        audioSeconds += (double) render.totalSamples / ReferenceRender::rate;
     }
+
     state.counters["x_realtime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["seconds_rendered"] = (double) render.totalSamples / ReferenceRender::rate;
+    state.SetLabel ("hash " + juce::String::toHexString ((juce::int64) first.value).toStdString()
+                    + (identical ? "" : " DIFFERS BETWEEN RUNS"));
+
+    if (! everyInsertInUse)
+    {
+        juce::AudioBuffer<float> out (2, (int) render.totalSamples);
+        render.run (&out);
+        writeOrCompareRender (state, out);
+    }
 }
-BENCHMARK (BM_ReferenceProjectRenderSpeed)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_ReferenceProjectRenderSpeed)->Unit (benchmark::kMillisecond)->ArgName ("everyInsertInUse")->Arg (0)->Arg (1);
 
 template <typename PluginType>
 void perSampleCost (benchmark::State& state, const char* type)

@@ -7,6 +7,25 @@
 #include <cmath>
 #include <memory>
 
+
+namespace pedagogical
+{
+// What the benchmarks set up inside the instruments' processors.
+struct GrooveboxTestPeer
+{
+    static auto& voices (GrooveboxPlugin& p) { return p.processor->voices; }
+};
+
+struct SamplerTestPeer
+{
+    static void replaceSample (PedagogicalSamplerPlugin& p, juce::AudioBuffer<float>&& data, double rate)
+    {
+        p.processor->replaceSample (std::move (data), rate);
+    }
+    static int getNumActiveVoices (PedagogicalSamplerPlugin& p) { return p.processor->getNumActiveVoices(); }
+};
+} // namespace pedagogical
+
 namespace
 {
 
@@ -56,7 +75,7 @@ void GrooveboxSixVoices (benchmark::State& state)
         v.variant = 2;
     plugin.setParameters (p);
 
-    auto& voices = plugin.getProcessor().voices;
+    auto& voices = pedagogical::GrooveboxTestPeer::voices (plugin);
     double activeVoiceBlocks = 0.0;
 
     for (auto _ : state)
@@ -101,7 +120,7 @@ void GrooveboxFullPattern (benchmark::State& state)
     {
         const auto rc = host.nextBlock();
         plugin.applyToBuffer (rc);
-        for (auto& v : plugin.getProcessor().voices)
+        for (auto& v : pedagogical::GrooveboxTestPeer::voices (plugin))
             activeVoiceBlocks += v.active ? 1.0 : 0.0;
         benchmark::DoNotOptimize (host.buffer.getReadPointer (0));
     }
@@ -119,7 +138,7 @@ void SamplerThirtyTwoVoices (benchmark::State& state)
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < sample.getNumSamples(); ++i)
             sample.setSample (ch, i, 0.3f * (float) std::sin (0.01 * i * (ch + 1)));
-    plugin.getProcessor().replaceSample (std::move (sample), 48000.0);
+    pedagogical::SamplerTestPeer::replaceSample (plugin, std::move (sample), 48000.0);
 
     pedagogical::PedagogicalSamplerPlugin::Parameters p;
     p.mode = pedagogical::PedagogicalSamplerPlugin::loop;
@@ -137,7 +156,7 @@ void SamplerThirtyTwoVoices (benchmark::State& state)
         const auto rc = host.nextBlock();
         plugin.applyToBuffer (rc);
         host.midi->clear();
-        activeVoiceBlocks += plugin.getProcessor().getNumActiveVoices();
+        activeVoiceBlocks += pedagogical::SamplerTestPeer::getNumActiveVoices (plugin);
         benchmark::DoNotOptimize (host.buffer.getReadPointer (0));
     }
 

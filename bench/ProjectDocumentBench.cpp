@@ -1,9 +1,13 @@
-// Load and save times of a large project: 64 tracks, 2,000 audio clips, 20,000 notes.
+// Load and save times of a large project: 64 tracks, 2,000 audio clips, 20,000 notes; the
+// import of a 50,000-note MIDI file.
 
 #include "model/ProjectDocument.h"
 #include "model/ProjectDocumentJson.h"
+#include "model/MidiFileImport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace
 {
@@ -124,7 +128,7 @@ void loadLargeProject (benchmark::State& state)
     state.counters["bytes"] = (double) file.getSize();
 }
 
-// The unsaved-changes test builds this text after every rebuild.
+// What the unsaved-changes test would build twice after every rebuild by comparing texts.
 void documentTextOfLargeProject (benchmark::State& state)
 {
     const auto model = largeProject();
@@ -132,8 +136,86 @@ void documentTextOfLargeProject (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (formatDocumentJson (model.toJson()).length());
 }
+
+// The unsaved-changes test as it runs: the current model against the kept copy of the saved one,
+// equal (the whole walk). Argument 0: a copy, sharing its strings as a kept copy does; 1: the same
+// project read back from its file, every string its own; 2: a copy whose last note grew by a
+// rounding error, the same text reached through the slow path at the very end.
+void modifiedStateCheckOfLargeProject (benchmark::State& state)
+{
+    const auto current = largeProject();
+    ProjectModel saved = current;
+
+    if (state.range (0) == 1)
+    {
+        BenchFolder bench;
+        const auto file = bench.folder.getChildFile ("large.zendrel");
+        juce::String error;
+        saved = ProjectModel();
+
+        if (! current.saveToFile (file, error, false) || ! saved.loadFromFile (file, error))
+            state.SkipWithError (error.toRawUTF8());
+    }
+    else if (state.range (0) == 2)
+    {
+        auto& note = saved.instrumentTracks.back().clips.back().notes.back();
+        note.lengthBeats = std::nextafter (note.lengthBeats, 1.0);   // 0.25000000000000006, written "0.25"
+    }
+
+    bool same = false;
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (same = haveSameDocumentText (current, saved));
+
+    if (! same)
+        state.SkipWithError ("the models should give the same text");
+}
+// One track of four-note chords, a quarter beat apart.
+juce::MemoryBlock midiFileOfNotes (int noteCount)
+{
+    juce::MidiMessageSequence track;
+
+    for (int i = 0; i < noteCount; ++i)
+    {
+        const auto tick = (i / 4) * 120.0;
+        const auto number = 96 - (i % 4) * 7 - (i / 4) % 24;
+        track.addEvent (juce::MidiMessage::noteOn (1, number, (juce::uint8) (1 + i % 127)), tick);
+        track.addEvent (juce::MidiMessage::noteOff (1, number), tick + 60.0);
+    }
+
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+
+    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream out (bytes, false);
+    file.writeTo (out, 1);
+    out.flush();
+    return bytes;
+}
+
+void importFiftyThousandNoteMidiFile (benchmark::State& state)
+{
+    const auto bytes = midiFileOfNotes (50'000);
+
+    for (auto _ : state)
+    {
+        ProjectModel model;
+        MidiFileImportReport report;
+        juce::String error;
+        juce::MemoryInputStream in (bytes, false);
+
+        if (! readMidiStreamIntoProject (in, model, false, report, error))
+            state.SkipWithError (error.toRawUTF8());
+
+        benchmark::DoNotOptimize (model.instrumentTracks.data());
+    }
+}
 } // namespace
 
+BENCHMARK (importFiftyThousandNoteMidiFile)->Unit (benchmark::kMillisecond);
 BENCHMARK (saveLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (documentTextOfLargeProject)->Unit (benchmark::kMillisecond);
+BENCHMARK (modifiedStateCheckOfLargeProject)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

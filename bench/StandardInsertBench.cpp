@@ -1,20 +1,21 @@
-// Cost of the strip inserts per sample frame and per channel sample (stereo, 512-sample blocks at 48 kHz), with every
-// stage in use, as a mix with many strips runs them.
+// Cost of the strip inserts (stereo, 512-sample blocks at 48 kHz) against plain scalar kernels
+// doing the same arithmetic.
+#include "KernelComparison.h"
 #include <plugins/StandardCompressorPlugin.h>
 #include <plugins/StandardEqualiserPlugin.h>
-#include <engine/Edit.h>
-#include <benchmark/benchmark.h>
-#include <cmath>
 
 namespace
 {
 
-constexpr int blockSize = 512;
-constexpr double sampleRate = 48000.0;
+using pedagogical::StandardCompressorPlugin;
+using pedagogical::StandardEqualiserPlugin;
+using kernelcomparison::blockSize;
+using kernelcomparison::compareWithKernel;
+using kernelcomparison::sampleRate;
 
-pedagogical::StandardEqualiserPlugin::Parameters busyEqualiser()
+StandardEqualiserPlugin::Parameters busyEqualiser()
 {
-    pedagogical::StandardEqualiserPlugin::Parameters p;
+    StandardEqualiserPlugin::Parameters p;
     p.inputGainDb = 2.0f;
     p.highPassEnabled = true;
     p.lowGainDb = 3.0f;
@@ -26,9 +27,9 @@ pedagogical::StandardEqualiserPlugin::Parameters busyEqualiser()
     return p;
 }
 
-pedagogical::StandardCompressorPlugin::Parameters busyCompressor()
+StandardCompressorPlugin::Parameters busyCompressor()
 {
-    pedagogical::StandardCompressorPlugin::Parameters p;
+    StandardCompressorPlugin::Parameters p;
     p.thresholdDb = -30.0f;
     p.ratio = 6.0f;
     p.attackMs = 5.0f;
@@ -47,63 +48,180 @@ void fillWithMusicLikeSignal (juce::AudioBuffer<float>& buffer, int blockIndex)
         }
 }
 
-template <typename PluginClass, typename Parameters>
-void runInsert (benchmark::State& state, const Parameters& parameters)
+//==============================================================================
+// The equaliser's arithmetic written plainly: every sample of each channel through the input
+// gain, the stages that change the signal (transposed direct form II, as juce::IIRFilter
+// computes it; a band at 0 dB or a switched-off cut filter is left out, as the plugin leaves
+// it out), the output gain, a non-finite output replaced by 0, and the peaks.
+class PlainEqualiserKernel
 {
-    engine::Engine engine ("Zendrel", nullptr);
-    engine::Edit edit (engine, juce::File());
-    juce::ReferenceCountedObjectPtr<PluginClass> plugin (new PluginClass ({ edit, PluginClass::xmlTypeName, true }));
-    plugin->initialise ({ sampleRate, blockSize, 0.0 });
-    plugin->setParameters (parameters);
-
-    // A few seconds of input prepared up front, so that only the plugin is measured.
-    constexpr int numBlocks = 256;
-    std::vector<juce::AudioBuffer<float>> inputs;
-    for (int b = 0; b < numBlocks; ++b)
+public:
+    PlainEqualiserKernel (const StandardEqualiserPlugin::Parameters& parameters, double rate)
     {
-        inputs.emplace_back (2, blockSize);
-        fillWithMusicLikeSignal (inputs.back(), b);
+        const auto p = pedagogical::sanitiseParameters (parameters);
+        gi = pedagogical::pluginframe::gainFactorFromDb (p.inputGainDb);
+        go = pedagogical::pluginframe::gainFactorFromDb (p.outputGainDb);
+
+        const auto designs = pedagogical::designEqualiserStages (p, rate);
+        for (int s = 0; s < pedagogical::numEqualiserStages; ++s)
+        {
+            const auto stage = (pedagogical::EqualiserStage) s;
+            if ((stage == pedagogical::EqualiserStage::highPass && ! p.highPassEnabled)
+                || (stage == pedagogical::EqualiserStage::lowPass && ! p.lowPassEnabled))
+                continue;
+
+            const float* k = designs[(size_t) s].coefficients;
+            if (k[0] == 1.0f && k[1] == k[3] && k[2] == k[4])
+                continue;
+
+            for (int j = 0; j < 5; ++j)
+                coefficients[numStages][j] = k[j];
+            ++numStages;
+        }
     }
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    engine::PluginRenderContext rc;
-    rc.destBuffer = &buffer;
-    rc.bufferNumSamples = blockSize;
-
-    int block = 0;
-    for (auto _ : state)
+    void process (juce::AudioBuffer<float>& buffer)
     {
-        const auto& input = inputs[(size_t) (block++ % numBlocks)];
         for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input, c, 0, blockSize);
-        plugin->applyToBuffer (rc);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        {
+            float* d = buffer.getWritePointer (c);
+            float (*v)[2] = state[c];
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                float x = gi * d[i];
+                inputPeak[c] = std::max (inputPeak[c], std::abs (x));
+
+                for (int s = 0; s < numStages; ++s)
+                {
+                    const float* k = coefficients[s];
+                    const float out = k[0] * x + v[s][0];
+                    v[s][0] = k[1] * x - k[3] * out + v[s][1];
+                    v[s][1] = k[2] * x - k[4] * out;
+                    x = out;
+                }
+
+                float y = x * go;
+                if (! std::isfinite (y))
+                    y = 0.0f;
+
+                d[i] = y;
+                outputPeak[c] = std::max (outputPeak[c], std::abs (y));
+            }
+        }
     }
 
-    const auto samples = (double) state.iterations() * blockSize;
-    state.SetItemsProcessed ((int64_t) samples);
-    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["per_channel_sample"] = benchmark::Counter (2.0 * samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    float inputPeak[2] {}, outputPeak[2] {};
+
+private:
+    float gi = 1.0f, go = 1.0f;
+    float coefficients[pedagogical::numEqualiserStages][5] {};
+    float state[2][pedagogical::numEqualiserStages][2] {};
+    int numStages = 0;
+};
+
+//==============================================================================
+// The compressor's arithmetic written plainly: per sample the input gain on both channels,
+// their louder magnitude as the level, the envelope's attack or release step, the gain curve
+// (1 at or below the threshold, log2 and exp2 above), the gain and the output gain on both
+// channels with a non-finite output replaced by 0, and the peaks.
+class PlainCompressorKernel
+{
+public:
+    PlainCompressorKernel (const StandardCompressorPlugin::Parameters& parameters, double rate)
+    {
+        const auto p = pedagogical::sanitiseParameters (parameters);
+        gi = pedagogical::pluginframe::gainFactorFromDb (p.inputGainDb);
+        go = pedagogical::pluginframe::gainFactorFromDb (p.outputGainDb);
+        attack = pedagogical::compressorTimeCoefficient (p.attackMs, rate);
+        release = pedagogical::compressorTimeCoefficient (p.releaseMs, rate);
+        curve = pedagogical::CompressorGainCurve (p.thresholdDb, p.ratio);
+    }
+
+    void process (juce::AudioBuffer<float>& buffer)
+    {
+        float* l = buffer.getWritePointer (0);
+        float* r = buffer.getWritePointer (1);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float xl = gi * l[i];
+            const float xr = gi * r[i];
+            inputPeak[0] = std::max (inputPeak[0], std::abs (xl));
+            inputPeak[1] = std::max (inputPeak[1], std::abs (xr));
+
+            const float level = std::max (std::abs (xl), std::abs (xr));
+            const float k = level > envelope ? attack : release;
+            envelope = (1.0f - k) * level + k * envelope;
+            largestEnvelope = std::max (largestEnvelope, envelope);
+
+            const float g = curve.gainFor (envelope);
+            float yl = g * xl * go;
+            float yr = g * xr * go;
+            if (! std::isfinite (yl))
+                yl = 0.0f;
+            if (! std::isfinite (yr))
+                yr = 0.0f;
+
+            l[i] = yl;
+            r[i] = yr;
+            outputPeak[0] = std::max (outputPeak[0], std::abs (yl));
+            outputPeak[1] = std::max (outputPeak[1], std::abs (yr));
+        }
+    }
+
+    float inputPeak[2] {}, outputPeak[2] {}, largestEnvelope = 0.0f;
+
+private:
+    float gi = 1.0f, go = 1.0f, attack = 0.0f, release = 0.0f, envelope = 0.0f;
+    pedagogical::CompressorGainCurve curve;
+};
+
+// Two seconds of a tone under a slow tremolo.
+const kernelcomparison::Input& musicLikeInput()
+{
+    static const auto blocks = []
+    {
+        kernelcomparison::Input result;
+        for (int b = 0; b < 256; ++b)
+        {
+            result.emplace_back (2, blockSize);
+            fillWithMusicLikeSignal (result.back(), b);
+        }
+        return result;
+    }();
+    return blocks;
 }
 
 void StandardEqualiser (benchmark::State& state)
 {
-    runInsert<pedagogical::StandardEqualiserPlugin> (state, busyEqualiser());
+    compareWithKernel<StandardEqualiserPlugin, PlainEqualiserKernel> (state, busyEqualiser(), musicLikeInput());
+}
+
+// Every band at 0 dB and both cut filters off: only the gains and the meters remain.
+void StandardEqualiserFlat (benchmark::State& state)
+{
+    compareWithKernel<StandardEqualiserPlugin, PlainEqualiserKernel> (state, {}, musicLikeInput());
 }
 
 void StandardCompressor (benchmark::State& state)
 {
-    runInsert<pedagogical::StandardCompressorPlugin> (state, busyCompressor());
+    compareWithKernel<StandardCompressorPlugin, PlainCompressorKernel> (state, busyCompressor(), musicLikeInput());
+}
+
+// A threshold the signal never reaches: the gain is exactly 1 and nothing else is computed.
+void StandardCompressorBelowThreshold (benchmark::State& state)
+{
+    auto parameters = busyCompressor();
+    parameters.thresholdDb = 0.0f;
+    compareWithKernel<StandardCompressorPlugin, PlainCompressorKernel> (state, parameters, musicLikeInput());
 }
 
 // The settings hand-over alone: a block that adopts new settings every time.
 void StandardEqualiserAdoptingEveryBlock (benchmark::State& state)
 {
-    engine::Engine engine ("Zendrel", nullptr);
-    engine::Edit edit (engine, juce::File());
-    juce::ReferenceCountedObjectPtr<pedagogical::StandardEqualiserPlugin> plugin (
-        new pedagogical::StandardEqualiserPlugin ({ edit, pedagogical::StandardEqualiserPlugin::xmlTypeName, true }));
-    plugin->initialise ({ sampleRate, blockSize, 0.0 });
+    kernelcomparison::PluginHost host;
+    auto plugin = host.make<StandardEqualiserPlugin> (busyEqualiser());
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     buffer.clear();
@@ -119,12 +237,14 @@ void StandardEqualiserAdoptingEveryBlock (benchmark::State& state)
         plugin->applyToBuffer (rc);
     }
 
-    const auto samples = (double) state.iterations() * blockSize;
-    state.counters["per_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace
 
 BENCHMARK (StandardEqualiser);
-BENCHMARK (StandardCompressor);
+BENCHMARK (StandardEqualiserFlat);
 BENCHMARK (StandardEqualiserAdoptingEveryBlock);
+BENCHMARK (StandardCompressor);
+BENCHMARK (StandardCompressorBelowThreshold);

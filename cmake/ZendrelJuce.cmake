@@ -3,6 +3,17 @@
 set(ZENDREL_JUCE_MODULES
   juce::juce_core juce::juce_events juce::juce_data_structures
   juce::juce_audio_basics juce::juce_audio_formats juce::juce_audio_devices juce::juce_dsp)
+# The modules' headers, parsed once per large target through a precompiled header.
+set(ZENDREL_JUCE_HEADERS
+  <juce_core/juce_core.h> <juce_events/juce_events.h> <juce_data_structures/juce_data_structures.h>
+  <juce_audio_basics/juce_audio_basics.h> <juce_audio_formats/juce_audio_formats.h>
+  <juce_audio_devices/juce_audio_devices.h> <juce_dsp/juce_dsp.h>)
+if(ZENDREL_WITH_GUI)
+  list(APPEND ZENDREL_JUCE_HEADERS
+    <juce_graphics/juce_graphics.h> <juce_gui_basics/juce_gui_basics.h> <juce_gui_extra/juce_gui_extra.h>
+    <juce_audio_processors/juce_audio_processors.h> <juce_audio_utils/juce_audio_utils.h>)
+endif()
+
 if(ZENDREL_WITH_GUI)
   list(APPEND ZENDREL_JUCE_MODULES
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
@@ -36,7 +47,7 @@ target_include_directories(zendrel_juce INTERFACE
   $<TARGET_PROPERTY:zendrel_juce,INCLUDE_DIRECTORIES>)
 # JUCE's own sources are not ours to keep warning-free.
 set_target_properties(zendrel_juce PROPERTIES CXX_VISIBILITY_PRESET default)
-target_compile_options(zendrel_juce PRIVATE -w)
+target_compile_options(zendrel_juce PRIVATE -w $<$<CONFIG:RelWithDebInfo>:-g1>)
 
 if(ZENDREL_WITH_GUI)
   # With the GUI modules in the build, JUCE's audio devices module refers to juce_graphics,

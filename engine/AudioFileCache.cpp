@@ -1,5 +1,7 @@
 #include "AudioFileCache.h"
+#include <sys/stat.h>
 #include <cstring>
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -56,30 +58,82 @@ void MappedAudioSource::read (float* const* dest, int numDestChannels, juce::int
     }
 }
 
+void MappedAudioSource::prefetch (juce::int64 startSample, juce::int64 numSamples) const noexcept
+{
+    const auto first = juce::jmax ((juce::int64) 0, startSample);
+    const auto last = juce::jmin (info.lengthInSamples, startSample + numSamples);
+    if (last <= first)
+        return;
+    const auto bytesPerFrame = juce::jmax (1, (int) (reader->numChannels * reader->bitsPerSample / 8));
+    const auto step = juce::jmax ((juce::int64) 1, (juce::int64) (4096 / bytesPerFrame));
+    for (auto s = first; s < last; s += step)
+        reader->touchSample (s);
+    reader->touchSample (last - 1);
+}
+
+juce::TimeSliceThread& AudioFileCache::getReadAheadThread()
+{
+    if (readAheadThread == nullptr)
+    {
+        readAheadThread = std::make_unique<juce::TimeSliceThread> ("Clip read-ahead");
+        readAheadThread->startThread();
+    }
+    return *readAheadThread;
+}
+
+AudioFileCache::~AudioFileCache()
+{
+    if (readAheadThread != nullptr)
+        readAheadThread->stopThread (2000);
+}
+
+AudioFileCache::FileVersion AudioFileCache::versionOf (const juce::File& file)
+{
+    // One system call for what juce::File would ask in three.
+    struct stat st {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &st) != 0 || ! S_ISREG (st.st_mode))
+        return {};
+    return { (juce::int64) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec, (juce::int64) st.st_size };
+}
+
 std::shared_ptr<MappedAudioSource> AudioFileCache::getSource (const juce::File& file)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto key = file.getFullPathName();
-    const auto modified = file.getLastModificationTime();
+    const auto version = versionOf (file);
+    if (version.size < 0)
+        return {};
 
     auto it = sources.find (key);
-    if (it != sources.end() && it->second.first == modified)
+    if (it != sources.end() && it->second.first == version)
         if (auto existing = it->second.second.lock())
             return existing;
 
     auto source = MappedAudioSource::open (formatManager, file);
     if (source != nullptr)
-        sources[key] = { modified, source };
+        sources[key] = { version, source };
     return source;
 }
 
 AudioFileInfo AudioFileCache::readInfo (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    const auto key = file.getFullPathName();
+    const auto version = versionOf (file);
+    if (version.size < 0)
+    {
+        infos.erase (key);
         return {};
-    std::unique_ptr<juce::AudioFormatReader> r (formatManager.createReaderFor (file));
-    if (r == nullptr)
-        return {};
-    return { file, (int) r->numChannels, r->sampleRate, r->lengthInSamples };
+    }
+
+    if (auto it = infos.find (key); it != infos.end() && it->second.first == version)
+        return it->second.second;
+
+    AudioFileInfo info;
+    if (std::unique_ptr<juce::AudioFormatReader> r { formatManager.createReaderFor (file) })
+        info = { file, (int) r->numChannels, r->sampleRate, r->lengthInSamples };
+    infos[key] = { version, info };
+    return info;
 }
 
 } // namespace engine

@@ -23,26 +23,45 @@ public:
     void read (float* const* dest, int numDestChannels, juce::int64 startSample, int numSamples,
                int* const* intScratch) const noexcept ZENDREL_NONBLOCKING;
 
+    // Any thread but the audio thread: touches every page holding those samples, so that the
+    // audio thread finds them in memory.
+    void prefetch (juce::int64 startSample, juce::int64 numSamples) const noexcept;
+
 private:
     std::unique_ptr<juce::MemoryMappedAudioFormatReader> reader;
     AudioFileInfo info;
 };
 
-// Mapped sources shared by the render plans of every edit; a file stays mapped while a plan
-// uses it. Message thread only.
+// What the engine knows of audio files, by path and modification time: their headers (read
+// once per version of a file) and the mapped sources shared by the render plans of every edit
+// (a file stays mapped while a plan uses it). Message thread only.
 class AudioFileCache
 {
 public:
     explicit AudioFileCache (juce::AudioFormatManager& fm) : formatManager (fm) {}
+    ~AudioFileCache();
 
     std::shared_ptr<MappedAudioSource> getSource (const juce::File&);
 
     // The header of a file, or an invalid info when no reader can open it.
     AudioFileInfo readInfo (const juce::File&);
 
+    // What tells one version of a file from another: its modification time and size.
+    struct FileVersion
+    {
+        juce::int64 modifiedNs = 0, size = -1;   // size -1: no such file
+        bool operator== (const FileVersion& o) const noexcept { return modifiedNs == o.modifiedNs && size == o.size; }
+    };
+    static FileVersion versionOf (const juce::File&);
+
+    // Where live playback reads clip audio ahead of the audio thread.
+    juce::TimeSliceThread& getReadAheadThread();
+
 private:
     juce::AudioFormatManager& formatManager;
-    std::map<juce::String, std::pair<juce::Time, std::weak_ptr<MappedAudioSource>>> sources;
+    std::unique_ptr<juce::TimeSliceThread> readAheadThread;
+    std::map<juce::String, std::pair<FileVersion, std::weak_ptr<MappedAudioSource>>> sources;
+    std::map<juce::String, std::pair<FileVersion, AudioFileInfo>> infos;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "AudioTrack.h"
 #include "Edit.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -14,6 +15,7 @@ AudioTrack::~AudioTrack()
 
 void AudioTrack::setName (const juce::String& newName)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     name = newName.substring (0, maxNameLength);
 }
 
@@ -28,6 +30,7 @@ AuxSendPlugin* AudioTrack::getAuxSendPlugin (int busNumber) const noexcept
 
 void AudioTrack::setOutputToDefault()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (outputKind == OutputKind::master)
         return;
     outputKind = OutputKind::master;
@@ -38,6 +41,7 @@ void AudioTrack::setOutputToDefault()
 
 void AudioTrack::setOutputToTrack (AudioTrack& destination)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (&destination == this || &destination.getEdit() != &edit
         || (outputKind == OutputKind::track && outputTrack == &destination))
         return;
@@ -49,6 +53,7 @@ void AudioTrack::setOutputToTrack (AudioTrack& destination)
 
 void AudioTrack::setOutputToMidiDevice (const juce::String& deviceName)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (outputKind == OutputKind::midiDevice && outputMidiDevice == deviceName)
         return;
     outputKind = OutputKind::midiDevice;
@@ -59,6 +64,7 @@ void AudioTrack::setOutputToMidiDevice (const juce::String& deviceName)
 
 WaveAudioClip* AudioTrack::insertWaveClip (const juce::String& clipName, const juce::File& file, ClipPosition pos, bool deleteExisting)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (! std::isfinite (pos.start) || ! std::isfinite (pos.end) || ! (pos.end > pos.start))
         return nullptr;
 
@@ -79,6 +85,7 @@ WaveAudioClip* AudioTrack::insertWaveClip (const juce::String& clipName, const j
 
 WaveAudioClip* AudioTrack::insertClipAfter (WaveAudioClip::Ptr newClip, const Clip* after)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (newClip == nullptr || &newClip->getTrack() != this)
         return nullptr;
     const auto at = clips.indexOf (after);
@@ -87,8 +94,9 @@ WaveAudioClip* AudioTrack::insertClipAfter (WaveAudioClip::Ptr newClip, const Cl
     return newClip.get();
 }
 
-MidiClip* AudioTrack::insertMIDIClip (const juce::String& clipName, TimeRange range, void*)
+MidiClip* AudioTrack::insertMIDIClip (const juce::String& clipName, TimeRange range)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (! std::isfinite (range.start) || ! std::isfinite (range.end) || range.isEmpty())
         return nullptr;
     auto* clip = new MidiClip (*this, clipName, { range.start, range.end, 0.0 });
@@ -99,6 +107,7 @@ MidiClip* AudioTrack::insertMIDIClip (const juce::String& clipName, TimeRange ra
 
 bool AudioTrack::removeClip (Clip* clip)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto i = clips.indexOf (clip);
     if (i < 0)
         return false;

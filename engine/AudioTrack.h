@@ -52,7 +52,7 @@ public:
     // Null when the file cannot be read by the engine or the position is empty.
     // deleteExisting removes the clips that overlap the new one.
     WaveAudioClip* insertWaveClip (const juce::String& name, const juce::File& file, ClipPosition, bool deleteExisting = false);
-    MidiClip* insertMIDIClip (const juce::String& name, TimeRange, void* selectionManager = nullptr);
+    MidiClip* insertMIDIClip (const juce::String& name, TimeRange);
     const juce::ReferenceCountedArray<Clip>& getClips() const noexcept { return clips; }
     bool removeClip (Clip*);
     // Used by split: places an existing clip object right after another on this track.

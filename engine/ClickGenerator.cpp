@@ -10,7 +10,9 @@ int findBeatsInBlock (double t0, int numSamples, double sampleRate, double bpm, 
         return 0;
 
     const double beatsPerSecond = bpm / 60.0;
-    auto beat = (juce::int64) std::ceil (t0 * beatsPerSecond - 1.0e-9);
+    // Rounded to the nearest sample, a beat in the last half sample of the previous block
+    // falls on sample 0 of this one.
+    auto beat = (juce::int64) std::ceil ((t0 - 0.5 / sampleRate) * beatsPerSecond - 1.0e-9);
     int found = 0;
 
     for (; found < maxBeats; ++beat)
@@ -18,7 +20,7 @@ int findBeatsInBlock (double t0, int numSamples, double sampleRate, double bpm, 
         const auto sample = (int) std::llround (((double) beat / beatsPerSecond - t0) * sampleRate);
         if (sample >= numSamples)
             break;
-        out[found++] = { juce::jmax (0, sample), ((beat % 4) + 4) % 4 == 0 };
+        out[found++] = { beat, juce::jmax (0, sample), ((beat % 4) + 4) % 4 == 0 };
     }
     return found;
 }
@@ -27,7 +29,14 @@ void ClickGenerator::prepare (double sampleRate) noexcept
 {
     rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     length = juce::jmax (1, (int) std::lround (clickSeconds * rate));
+    reset();
+}
+
+void ClickGenerator::reset() noexcept
+{
     remaining = 0;
+    expectedT0 = std::numeric_limits<double>::quiet_NaN();
+    lastBeat = std::numeric_limits<juce::int64>::min();
 }
 
 void ClickGenerator::render (float* const* output, int numChannels, int start, int end) noexcept ZENDREL_NONBLOCKING
@@ -42,18 +51,28 @@ void ClickGenerator::render (float* const* output, int numChannels, int start, i
     }
 }
 
-void ClickGenerator::addClicks (float* const* output, int numChannels, int numSamples, double t0, double bpm,
+void ClickGenerator::addClicks (float* const* output, int numChannels, int start, int numSamples, double t0, double bpm,
                                 bool emphasiseBars, double beforeTime) noexcept ZENDREL_NONBLOCKING
 {
+    // A beat rounded onto the boundary may show in both stretches: played once, in the first.
+    const bool follows = std::abs (t0 - expectedT0) * rate < 0.5 && bpm == lastBpm;
+    if (! follows)
+        lastBeat = std::numeric_limits<juce::int64>::min();
+    expectedT0 = t0 + numSamples / rate;
+    lastBpm = bpm;
+
     BeatInBlock beats[16];
     const int n = findBeatsInBlock (t0, numSamples, rate, bpm, beats, 16);
     int done = 0;
 
     for (int b = 0; b < n; ++b)
     {
+        if (beats[b].beat <= lastBeat)
+            continue;
+        lastBeat = beats[b].beat;
         if (t0 + beats[b].sample / rate >= beforeTime - 0.5 / rate)
-            break;
-        render (output, numChannels, done, beats[b].sample);
+            continue;
+        render (output, numChannels, start + done, start + beats[b].sample);
         done = beats[b].sample;
         const bool accent = emphasiseBars && beats[b].barStart;
         frequency = accent ? accentHz : beatHz;
@@ -61,12 +80,13 @@ void ClickGenerator::addClicks (float* const* output, int numChannels, int numSa
         position = 0;
         remaining = length;
     }
-    render (output, numChannels, done, numSamples);
+    render (output, numChannels, start + done, start + numSamples);
 }
 
-void ClickGenerator::continueClick (float* const* output, int numChannels, int numSamples) noexcept ZENDREL_NONBLOCKING
+void ClickGenerator::continueClick (float* const* output, int numChannels, int start, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
-    render (output, numChannels, 0, numSamples);
+    expectedT0 = std::numeric_limits<double>::quiet_NaN();
+    render (output, numChannels, start, start + numSamples);
 }
 
 } // namespace engine

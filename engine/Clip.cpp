@@ -1,5 +1,6 @@
 #include "Clip.h"
 #include "Edit.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -16,27 +17,19 @@ Clip::Clip (AudioTrack& owner, juce::String n, ClipPosition pos) : track (owner)
 
 Edit& Clip::getEdit() const noexcept { return track.getEdit(); }
 
-ClipPosition Clip::getPosition() const noexcept
-{
-    return { start.load (std::memory_order_relaxed), end.load (std::memory_order_relaxed), offset.load (std::memory_order_relaxed) };
-}
-
 void Clip::setPosition (ClipPosition pos)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto s = finiteOr (pos.start, 0.0);
-    const auto e = juce::jmax (s, finiteOr (pos.end, s));
-    offset.store (juce::jmax (0.0, finiteOr (pos.offset, 0.0)), std::memory_order_relaxed);
-    // Grow before shrinking, so that a reader between the stores never sees end < start.
-    if (s < start.load())
-    {
-        start.store (s);
-        end.store (e);
-    }
-    else
-    {
-        end.store (e);
-        start.store (s);
-    }
+    position = { s, juce::jmax (s, finiteOr (pos.end, s)), juce::jmax (0.0, finiteOr (pos.offset, 0.0)) };
+    publishedPosition.write (position);
+}
+
+bool Clip::readPosition (ClipPosition& out) const noexcept ZENDREL_NONBLOCKING
+{
+    // A write is a handful of stores: a few tries nearly always find it finished.
+    int counter = 0;
+    return publishedPosition.readWithAttempts (out, counter, 4);
 }
 
 void Clip::setStart (double newStart, bool preserveLength)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EngineTypes.h"
+#include "Realtime.h"
+#include "SequenceLockedRecord.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 
@@ -10,8 +12,9 @@ namespace engine
 class AudioTrack;
 class Edit;
 
-// A clip on a track. Position, mute, fades and gain are atomics that the audio thread reads
-// every block, so changing them while playing needs no rebuild of the render plan.
+// A clip on a track. Position, mute, fades and gain reach the audio thread without a rebuild of
+// the render plan: the position as one sequence-locked record (start, end and offset belong
+// together), the others as atomics.
 class Clip : public juce::ReferenceCountedObject
 {
 public:
@@ -26,9 +29,13 @@ public:
     const juce::String& getName() const noexcept { return name; }
     void setName (const juce::String& newName) { name = newName; }
 
-    // Seconds. The end is kept after the start; the offset is kept at or above 0.
-    ClipPosition getPosition() const noexcept;
+    // Seconds. The end is kept after the start; the offset is kept at or above 0. Message thread.
+    ClipPosition getPosition() const noexcept { return position; }
     void setPosition (ClipPosition);
+
+    // Audio thread: a copy of the position as one write left it; false, and out untouched,
+    // while a write is under way.
+    bool readPosition (ClipPosition& out) const noexcept ZENDREL_NONBLOCKING;
     void setStart (double newStart, bool preserveLength);
     void setLength (double newLength);
 
@@ -42,7 +49,8 @@ protected:
     friend class AudioTrack;
     AudioTrack& track;
     juce::String name;
-    std::atomic<double> start { 0.0 }, end { 0.0 }, offset { 0.0 };
+    ClipPosition position;
+    SequenceLockedRecord<ClipPosition> publishedPosition;
     std::atomic<bool> muted { false };
     bool onTrack = true;
 

@@ -23,6 +23,19 @@ namespace
     };
 }
 
+void MidiBackend::setMessageHandler (MessageHandler h)
+{
+    const juce::ScopedLock sl (handlerLock);
+    handler = std::move (h);
+}
+
+void MidiBackend::deliverMessage (const juce::String& identifier, const juce::MidiMessage& m)
+{
+    const juce::ScopedLock sl (handlerLock);
+    if (handler)
+        handler (identifier, m);
+}
+
 JuceMidiBackend::JuceMidiBackend (juce::AudioDeviceManager& adm) : audioDeviceManager (adm)
 {
     audioDeviceManager.addMidiInputDeviceCallback ({}, this);
@@ -50,8 +63,8 @@ std::unique_ptr<MidiOutputPort> JuceMidiBackend::openOutput (const juce::String&
 
 void JuceMidiBackend::handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& m)
 {
-    if (source != nullptr && onMessage)
-        onMessage (source->getIdentifier(), m);
+    if (source != nullptr)
+        deliverMessage (source->getIdentifier(), m);
 }
 
 void SystemAudioBackend::createDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)

@@ -31,11 +31,22 @@ public:
     virtual juce::Array<MidiPortInfo> getInputs() = 0;
     virtual juce::Array<MidiPortInfo> getOutputs() = 0;
 
-    // Messages of open inputs go to onMessage, on the back end's own thread.
+    // Messages of open inputs go to the message handler, on the back end's own threads.
     virtual void setInputOpen (const juce::String& identifier, bool shouldBeOpen) = 0;
     virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& identifier) = 0;
 
-    std::function<void (const juce::String& identifier, const juce::MidiMessage&)> onMessage;
+    using MessageHandler = std::function<void (const juce::String& identifier, const juce::MidiMessage&)>;
+    // Once this returns no call of the previous handler is under way; so it must not be
+    // called while holding a lock that the handler takes.
+    void setMessageHandler (MessageHandler);
+
+protected:
+    // Back-end threads hand what an open input received to the handler.
+    void deliverMessage (const juce::String& identifier, const juce::MidiMessage&);
+
+private:
+    juce::CriticalSection handlerLock;
+    MessageHandler handler;
 };
 
 // Real ports through JUCE. Inputs are opened through the audio device manager, so that an

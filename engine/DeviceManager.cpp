@@ -3,7 +3,9 @@
 #include "EditPlaybackContext.h"
 #include "PropertyStorage.h"
 #include "TransportControl.h"
+#include <algorithm>
 #include <cmath>
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -30,30 +32,6 @@ std::vector<WaveDeviceDescription> describeWaveInputs (const juce::StringArray& 
 }
 
 //==============================================================================
-class DeviceManager::OutputThread : public juce::Thread
-{
-public:
-    explicit OutputThread (DeviceManager& dm) : juce::Thread ("MIDI output"), owner (dm) {}
-
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-            {
-                const juce::ScopedLock sl (owner.midiListLock);
-                for (auto& o : owner.midiOutputs)
-                    o->sendDueMessages (now);
-            }
-            wait (1);
-        }
-    }
-
-private:
-    DeviceManager& owner;
-};
-
-//==============================================================================
 void DeviceManager::BackendDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     if (backend != nullptr)
@@ -70,12 +48,11 @@ DeviceManager::DeviceManager (PropertyStorage& ps, std::unique_ptr<AudioBackend>
     deviceManager.backend = audioBackend.get();
 
     midiBackend = midi != nullptr ? std::move (midi) : std::make_unique<JuceMidiBackend> (deviceManager);
-    midiBackend->onMessage = [this] (const juce::String& id, const juce::MidiMessage& m) { handleMidiFromBackend (id, m); };
+    midiBackend->setMessageHandler ([this] (const juce::String& id, const juce::MidiMessage& m) { handleMidiFromBackend (id, m); });
 
     deviceManager.addChangeListener (this);
     writerThread.startThread();
-    outputThread = std::make_unique<OutputThread> (*this);
-    outputThread->startThread();
+    liveDriver.onDeviceStarting = [this] { rescanWaveDeviceList(); };
 }
 
 DeviceManager::~DeviceManager()
@@ -83,29 +60,42 @@ DeviceManager::~DeviceManager()
     cancelPendingUpdate();
     closeDevices();
     deviceManager.removeChangeListener (this);
-    setLiveTarget (nullptr);
-    outputThread->stopThread (1000);
+    liveDriver.onDeviceStarting = nullptr;
     writerThread.stopThread (2000);
 
-    midiBackend->onMessage = nullptr;
+    // First no MIDI thread is in the handler any more (it takes midiListLock, so the lock is
+    // not held here); then the inputs close, which may wait for their threads.
+    midiBackend->setMessageHandler (nullptr);
+    juce::StringArray openInputs;
     {
         const juce::ScopedLock sl (midiListLock);
         for (auto& d : midiInputs)
             if (auto* p = dynamic_cast<PhysicalMidiInputDevice*> (d.get()); p != nullptr && p->isEnabled())
-                midiBackend->setInputOpen (p->getBackendIdentifier(), false);
-        midiInputs.clear();
-        midiOutputs.clear();
+                openInputs.add (p->getBackendIdentifier());
+        // A tap that outlives its manager closes nothing later.
+        for (auto* tap : midiInputTaps)
+        {
+            openInputs.addIfNotAlreadyThere (tap->backendIdentifier);
+            tap->manager = nullptr;
+        }
+        midiInputTaps.clear();
+        midiInputListeners.clear();
     }
-    delete meteredInputs.exchange (nullptr);
-    delete audioThreadOutputs.exchange (nullptr);
+    for (auto& id : openInputs)
+        midiBackend->setInputOpen (id, false);
+
+    const juce::ScopedLock sl (midiListLock);
+    midiInputs.clear();
+    midiOutputs.clear();
 }
 
 void DeviceManager::initialise (int numInputChannels, int numOutputChannels)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto saved = storage.getCustomProperty (audioSettingsKey).toString();
     auto xml = saved.isNotEmpty() ? juce::parseXML (saved) : nullptr;
     deviceManager.initialise (numInputChannels, numOutputChannels, xml.get(), true);
-    deviceManager.addAudioCallback (this);
+    deviceManager.addAudioCallback (&liveDriver.getDeviceCallback());
     rebuildWaveDevices();
     rebuildMidiDevices();
     followDeviceFormat();
@@ -113,7 +103,8 @@ void DeviceManager::initialise (int numInputChannels, int numOutputChannels)
 
 void DeviceManager::closeDevices()
 {
-    deviceManager.removeAudioCallback (this);
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    deviceManager.removeAudioCallback (&liveDriver.getDeviceCallback());
     deviceManager.closeAudioDevice();
 }
 
@@ -133,12 +124,14 @@ int DeviceManager::getBlockSize() const
 
 void DeviceManager::saveSettings()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (auto xml = deviceManager.createStateXml())
         storage.setCustomProperty (audioSettingsKey, xml->toString());
 }
 
 void DeviceManager::dispatchPendingUpdates()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     handleUpdateNowIfNeeded();
 }
 
@@ -217,6 +210,7 @@ std::shared_ptr<MidiOutputDevice> DeviceManager::findMidiOutputDeviceByName (con
 //==============================================================================
 void DeviceManager::rebuildWaveDevices()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     juce::StringArray names;
     if (auto* d = deviceManager.getCurrentAudioDevice(); d != nullptr && d->isOpen())
     {
@@ -238,14 +232,12 @@ void DeviceManager::rebuildWaveDevices()
         rebuilt.push_back (kept != nullptr ? kept : std::make_shared<WaveInputDevice> (*this, desc.name, desc.firstChannel, desc.stereo));
     }
     waveInputs = rebuilt;
-
-    std::unique_ptr<std::vector<std::shared_ptr<WaveInputDevice>>> old (
-        meteredInputs.exchange (new std::vector<std::shared_ptr<WaveInputDevice>> (rebuilt)));
-    waitForAudioCallbackPass();
+    liveDriver.setMeteredInputs (rebuilt);
 }
 
 void DeviceManager::rebuildMidiDevices()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto ins = midiBackend->getInputs();
     const auto outs = midiBackend->getOutputs();
 
@@ -269,8 +261,12 @@ void DeviceManager::rebuildMidiDevices()
             if (existing->getBackendIdentifier() != ins[i].identifier)
             {
                 if (existing->isEnabled())
-                    midiBackend->setInputOpen (existing->getBackendIdentifier(), false);
-                existing->setBackendIdentifier (ins[i].identifier);
+                    setMidiInputPortOpen (existing->getBackendIdentifier(), false);
+                {
+                    // The MIDI thread compares identifiers under this lock.
+                    const juce::ScopedLock sl (midiListLock);
+                    existing->setBackendIdentifier (ins[i].identifier);
+                }
                 if (existing->isEnabled())
                     midiBackend->setInputOpen (existing->getBackendIdentifier(), true);
             }
@@ -290,7 +286,7 @@ void DeviceManager::rebuildMidiDevices()
             if (! inIDs.contains (p->getDeviceID()))
             {
                 if (p->isEnabled())
-                    midiBackend->setInputOpen (p->getBackendIdentifier(), false);
+                    setMidiInputPortOpen (p->getBackendIdentifier(), false);
                 goneInputs.push_back (old);
             }
 
@@ -317,9 +313,7 @@ void DeviceManager::rebuildMidiDevices()
         }
     }
 
-    std::unique_ptr<std::vector<std::shared_ptr<MidiOutputDevice>>> old (
-        audioThreadOutputs.exchange (new std::vector<std::shared_ptr<MidiOutputDevice>> (newOutputs)));
-    waitForAudioCallbackPass();
+    liveDriver.setMidiOutputs (newOutputs);
 
     const juce::ScopedLock sl (midiListLock);
     midiInputs = std::move (newInputs);
@@ -335,166 +329,108 @@ void DeviceManager::handleMidiFromBackend (const juce::String& backendID, const 
             source = p;
 
     if (source == nullptr || ! source->isEnabled())
+    {
+        for (auto* tap : midiInputTaps)
+            if (tap->backendIdentifier == backendID)
+                tap->listener.handleIncomingMidiMessage (tap->deviceID, tap->name, m);
         return;
+    }
 
     source->deliver (m);
     for (auto& d : midiInputs)
         if (auto* v = dynamic_cast<VirtualMidiInputDevice*> (d.get()); v != nullptr && v->gathers (source->getDeviceID()))
             v->deliver (m);
+    for (auto* listener : midiInputListeners)
+        listener->handleIncomingMidiMessage (source->getDeviceID(), source->getName(), m);
 }
 
 //==============================================================================
-void DeviceManager::attachContext (TransportControl& transport, EditPlaybackContext& context)
+void DeviceManager::addMidiInputListener (MidiInputListener& listener)
 {
-    context.setMidiOutputSink (this);
-    context.setDrivenFromAnotherThread (running.load());
-    setLiveTarget (new LiveTarget { &transport, &context });
+    const juce::ScopedLock sl (midiListLock);
+    if (std::find (midiInputListeners.begin(), midiInputListeners.end(), &listener) == midiInputListeners.end())
+        midiInputListeners.push_back (&listener);
 }
 
-void DeviceManager::detachContext (TransportControl& transport)
+void DeviceManager::removeMidiInputListener (MidiInputListener& listener)
 {
-    if (auto* t = liveTarget.load(); t != nullptr && t->transport == &transport)
-        setLiveTarget (nullptr);
+    // Delivery runs under this lock: once it is taken no call is under way.
+    const juce::ScopedLock sl (midiListLock);
+    midiInputListeners.erase (std::remove (midiInputListeners.begin(), midiInputListeners.end(), &listener),
+                              midiInputListeners.end());
 }
 
-void DeviceManager::setLiveTarget (LiveTarget* t)
+DeviceManager::MidiInputTap::MidiInputTap (DeviceManager& dm, juce::String backendID, juce::String id, juce::String n,
+                                           MidiInputListener& l)
+    : manager (&dm), backendIdentifier (std::move (backendID)), deviceID (std::move (id)), name (std::move (n)), listener (l)
 {
-    std::unique_ptr<LiveTarget> old (liveTarget.exchange (t));
-    waitForAudioCallbackPass();
-    if (old != nullptr && (t == nullptr || t->context != old->context))
-        old->context->setDrivenFromAnotherThread (false);
 }
 
-void DeviceManager::waitForAudioCallbackPass() const
+DeviceManager::MidiInputTap::~MidiInputTap()
 {
-    const auto c = callbackCounter.load();
-    if ((c & 1u) == 0)
-        return;
-    for (int i = 0; i < 2000 && callbackCounter.load() == c; ++i)
-        juce::Thread::sleep (1);
+    if (manager != nullptr)
+        manager->closeMidiInputTap (*this);
 }
 
+std::unique_ptr<DeviceManager::MidiInputTap> DeviceManager::openMidiInputTap (const juce::String& backendIdentifier,
+                                                                            MidiInputListener& listener)
+{
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    // The identifier the engine gives, or will give at its next rescan, to the port.
+    const auto ports = midiBackend->getInputs();
+    juce::StringArray names;
+    for (auto& p : ports)
+        names.add (p.name);
+    const auto ids = makeStableMidiIdentifiers ("midiin:", names);
+    for (int i = 0; i < ports.size(); ++i)
+    {
+        if (ports[i].identifier != backendIdentifier)
+            continue;
+        std::unique_ptr<MidiInputTap> tap (new MidiInputTap (*this, backendIdentifier, ids[i], ports[i].name.trim(), listener));
+        {
+            const juce::ScopedLock sl (midiListLock);
+            midiInputTaps.push_back (tap.get());
+        }
+        midiBackend->setInputOpen (backendIdentifier, true);
+        return tap;
+    }
+    return {};
+}
+
+void DeviceManager::closeMidiInputTap (MidiInputTap& tap)
+{
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    bool engineUsesIt = false;
+    {
+        const juce::ScopedLock sl (midiListLock);
+        midiInputTaps.erase (std::remove (midiInputTaps.begin(), midiInputTaps.end(), &tap), midiInputTaps.end());
+        for (auto& d : midiInputs)
+            if (auto* p = dynamic_cast<PhysicalMidiInputDevice*> (d.get());
+                p != nullptr && p->isEnabled() && p->getBackendIdentifier() == tap.backendIdentifier)
+                engineUsesIt = true;
+    }
+    setMidiInputPortOpen (tap.backendIdentifier, engineUsesIt);
+}
+
+bool DeviceManager::isPortTapped (const juce::String& backendID) const
+{
+    const juce::ScopedLock sl (midiListLock);
+    for (auto* tap : midiInputTaps)
+        if (tap->backendIdentifier == backendID)
+            return true;
+    return false;
+}
+
+// Never under midiListLock: closing a port may wait for its thread, which may be waiting for the lock.
+void DeviceManager::setMidiInputPortOpen (const juce::String& backendIdentifier, bool engineUsesIt)
+{
+    midiBackend->setInputOpen (backendIdentifier, engineUsesIt || isPortTapped (backendIdentifier));
+}
+
+//==============================================================================
 void DeviceManager::followDeviceFormat()
 {
-    const auto rate = getSampleRate();
-    const auto block = getBlockSize();
-    auto* t = liveTarget.load();
-    if (t == nullptr || rate <= 0.0 || block <= 0)
-        return;
-    auto* transport = t->transport;
-    transport->setPlaybackFormat (rate, block);
-}
-
-double DeviceManager::getLiveEditTime (const TransportControl& transport) const noexcept
-{
-    auto& state = const_cast<TransportControl&> (transport).getPlayState();
-    auto t = state.position.load();
-    auto* target = liveTarget.load();
-    if (target != nullptr && target->transport == &transport && running.load() && state.playing.load() && deviceRate > 0.0)
-    {
-        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - lastCallbackMs.load()) / 1000.0;
-        t += juce::jlimit (0.0, juce::jmax (1, getBlockSize()) / deviceRate, elapsed);
-    }
-    return t;
-}
-
-void DeviceManager::sendBlock (const juce::String& deviceName, const MidiMessageArray& midi, double blockStartEditSeconds,
-                               double) noexcept ZENDREL_NONBLOCKING
-{
-    auto* outputs = audioThreadOutputs.load();
-    if (outputs == nullptr)
-        return;
-    for (auto& o : *outputs)
-    {
-        if (o->getName() != deviceName)
-            continue;
-        const auto start = blockStartMs + 1000.0 * juce::jmax (0.0, blockStartEditSeconds - blockStartEditTime);
-        for (auto& m : midi)
-            o->queueMessage (m, start + 1000.0 * m.getTimeStamp());
-        return;
-    }
-}
-
-//==============================================================================
-void DeviceManager::audioDeviceAboutToStart (juce::AudioIODevice* device)
-{
-    deviceRate = device->getCurrentSampleRate();
-    click.prepare (deviceRate);
-    running = true;
-    if (auto* t = liveTarget.load())
-        t->context->setDrivenFromAnotherThread (true);
-    rescanWaveDeviceList();
-}
-
-void DeviceManager::audioDeviceStopped()
-{
-    running = false;
-    if (auto* t = liveTarget.load())
-        t->context->setDrivenFromAnotherThread (false);
-}
-
-void DeviceManager::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
-                                                      int numOutputs, int numSamples, const juce::AudioIODeviceCallbackContext&)
-{
-    processAudio (inputs, numInputs, outputs, numOutputs, numSamples);
-}
-
-void DeviceManager::processAudio (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                  int numSamples) noexcept ZENDREL_NONBLOCKING
-{
-    callbackCounter.fetch_add (1);
-    lastCallbackMs.store (juce::Time::getMillisecondCounterHiRes());
-    liveInput = { inputs, numInputs, numSamples };
-
-    if (auto* list = meteredInputs.load())
-    {
-        for (auto& d : *list)
-        {
-            if (d->getFirstChannel() + d->getNumChannels() > numInputs || ! d->isEnabled())
-                continue;
-            float* chans[2] = { const_cast<float*> (inputs[d->getFirstChannel()]),
-                                const_cast<float*> (inputs[d->getFirstChannel() + d->getNumChannels() - 1]) };
-            juce::AudioBuffer<float> view (chans, d->getNumChannels(), numSamples);
-            d->getLevelMeasurer().processBuffer (view, 0, numSamples);
-        }
-    }
-
-    auto* target = liveTarget.load();
-    if (target == nullptr)
-    {
-        for (int ch = 0; ch < numOutputs; ++ch)
-            if (outputs[ch] != nullptr)
-                juce::FloatVectorOperations::clear (outputs[ch], numSamples);
-    }
-    else
-    {
-        auto& state = target->transport->getPlayState();
-        const auto requested = state.requestedPosition.load();
-        blockStartEditTime = std::isnan (requested) ? state.position.load() : requested;
-        blockStartMs = lastCallbackMs.load();
-
-        target->context->process (outputs, numOutputs, numSamples);
-
-        auto& edit = target->transport->getEdit();
-        const bool playing = state.playing.load();
-        const bool recording = target->transport->isRecording();
-        const double punchIn = target->transport->getRecordPunchIn();
-        const double rate = target->context->getSampleRate();
-        const double t0 = state.position.load() - numSamples / rate;
-        const int clickChannels = juce::jmin (2, numOutputs);
-
-        const bool metronome = edit.clickTrackEnabled.load() && (! edit.clickTrackRecordingOnly.load() || recording);
-        const bool countIn = recording && t0 < punchIn;
-
-        if (playing && (metronome || countIn))
-            click.addClicks (outputs, clickChannels, numSamples, t0, edit.getTempoSequence().getBpm(),
-                             edit.clickTrackEmphasiseBars.load(), metronome ? std::numeric_limits<double>::infinity() : punchIn);
-        else
-            click.continueClick (outputs, clickChannels, numSamples);
-    }
-
-    liveInput = {};
-    callbackCounter.fetch_add (1);
+    liveDriver.followDeviceFormat (getSampleRate(), getBlockSize());
 }
 
 } // namespace engine

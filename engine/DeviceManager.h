@@ -1,10 +1,8 @@
 #pragma once
 
-#include "ClickGenerator.h"
 #include "DeviceBackends.h"
 #include "InputDevices.h"
-#include "EditPlaybackContext.h"
-#include "Realtime.h"
+#include "LiveDriver.h"
 #include "RecordingWriter.h"
 #include <atomic>
 #include <memory>
@@ -14,18 +12,14 @@ namespace engine
 {
 
 class PropertyStorage;
-class TransportControl;
-class EditPlaybackContext;
 
-// The machine's audio and MIDI devices, and the live audio callback that plays the current
-// edit. Device lists are rebuilt on the message thread after a change of the audio device
+// The machine's audio and MIDI devices, and the live driver that plays the current edit on
+// them. Device lists are rebuilt on the message thread after a change of the audio device
 // (asynchronously; dispatchPendingUpdates flushes) or a MIDI rescan. Settings belong to the
 // machine: they live in the engine's property storage, never in an edit.
 class DeviceManager : public juce::ChangeBroadcaster,
-                      public MidiOutputSink,
                       private juce::ChangeListener,
-                      private juce::AsyncUpdater,
-                      private juce::AudioIODeviceCallback
+                      private juce::AsyncUpdater
 {
 public:
     // Null back ends mean the system's (ALSA and JACK, JUCE's MIDI ports).
@@ -75,39 +69,54 @@ public:
     // The first output with that name.
     std::shared_ptr<MidiOutputDevice> findMidiOutputDeviceByName (const juce::String&) const;
 
+    //==============================================================================
+    // MIDI input for the application, on the back end's threads: the input's stable identifier
+    // (as the engine's devices carry it), its name and the message.
+    class MidiInputListener
+    {
+    public:
+        virtual ~MidiInputListener() = default;
+        virtual void handleIncomingMidiMessage (const juce::String& deviceID, const juce::String& name,
+                                                const juce::MidiMessage&) = 0;
+    };
+
+    // Every message of every enabled physical input. Once removal returns no call is under way.
+    void addMidiInputListener (MidiInputListener&);
+    void removeMidiInputListener (MidiInputListener&);
+
+    // A back-end input port kept open for one listener of its own, whether or not the engine
+    // has it enabled. The listener hears the port only while no enabled input of the engine
+    // delivers it to the listeners above, so that nothing arrives twice (back-end ports may be
+    // shared). Once the tap is destroyed no call is under way and the port closes unless the
+    // engine uses it.
+    class MidiInputTap
+    {
+    public:
+        ~MidiInputTap();
+        const juce::String& getBackendIdentifier() const noexcept { return backendIdentifier; }
+
+    private:
+        friend class DeviceManager;
+        MidiInputTap (DeviceManager&, juce::String backendID, juce::String deviceID, juce::String name, MidiInputListener&);
+        DeviceManager* manager;
+        const juce::String backendIdentifier, deviceID, name;
+        MidiInputListener& listener;
+        JUCE_DECLARE_NON_COPYABLE (MidiInputTap)
+    };
+    // Null when the back end lists no input with that identifier.
+    std::unique_ptr<MidiInputTap> openMidiInputTap (const juce::String& backendIdentifier, MidiInputListener&);
+
+    // Opens or closes a back-end input port for the engine; a port a tap holds stays open.
+    void setMidiInputPortOpen (const juce::String& backendIdentifier, bool engineUsesIt);
+
     PropertyStorage& getPropertyStorage() const noexcept { return storage; }
     MidiBackend& getMidiBackend() noexcept { return *midiBackend; }
     RecordingThumbnailManager& getRecordingThumbnailManager() noexcept { return thumbnails; }
     juce::TimeSliceThread& getWriterThread() noexcept { return writerThread; }
 
-    //==============================================================================
-    // Live playback: one transport's playback context at a time is played by the device.
-    void attachContext (TransportControl&, EditPlaybackContext&);
-    void detachContext (TransportControl&);
-    bool isDeviceRunning() const noexcept { return running.load(); }
-
-    // Returns once no audio callback that began before the call is still running.
-    void waitForAudioCallbackPass() const;
-
-    // The input of the block being processed (audio thread only).
-    struct LiveInput
-    {
-        const float* const* channels = nullptr;
-        int numChannels = 0;
-        int numSamples = 0;
-    };
-    const LiveInput& getLiveInput() const noexcept { return liveInput; }
-
-    // Edit time now for the attached transport, between two callbacks (any thread).
-    double getLiveEditTime (const TransportControl&) const noexcept;
-
-    // Audio thread: queues a track's MIDI for the output with that name, time-stamped.
-    void sendBlock (const juce::String& deviceName, const MidiMessageArray&, double blockStartEditSeconds,
-                    double sampleRate) noexcept ZENDREL_NONBLOCKING override;
-
-    // Drives the callback as the device does (the dummy devices of tests use it through JUCE).
-    void processAudio (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                       int numSamples) noexcept ZENDREL_NONBLOCKING;
+    // The audio callback that plays the current edit, with its click, MIDI output and clock.
+    LiveDriver& getLiveDriver() noexcept { return liveDriver; }
+    bool isDeviceRunning() const noexcept { return liveDriver.isDeviceRunning(); }
 
 private:
     PropertyStorage& storage;
@@ -121,64 +130,23 @@ private:
     std::vector<std::shared_ptr<MidiInputDevice>> midiInputs;
     std::vector<std::shared_ptr<MidiOutputDevice>> midiOutputs;
     mutable juce::CriticalSection midiListLock;   // MIDI and output threads read the lists
+    std::vector<MidiInputListener*> midiInputListeners;   // under midiListLock
+    std::vector<MidiInputTap*> midiInputTaps;             // under midiListLock
     std::atomic<bool> waveRescanPending { false }, midiRescanPending { false };
 
-    // What the audio callback reads.
-    struct LiveTarget
-    {
-        TransportControl* transport = nullptr;
-        EditPlaybackContext* context = nullptr;
-    };
-    std::atomic<LiveTarget*> liveTarget { nullptr };
-    std::atomic<std::vector<std::shared_ptr<WaveInputDevice>>*> meteredInputs { nullptr };
-    std::atomic<std::vector<std::shared_ptr<MidiOutputDevice>>*> audioThreadOutputs { nullptr };
-    double blockStartEditTime = 0.0, blockStartMs = 0.0;   // audio thread
-    mutable std::atomic<juce::uint32> callbackCounter { 0 };
-    std::atomic<bool> running { false };
-    std::atomic<double> lastCallbackMs { 0.0 };
-    double deviceRate = 0.0;
-    LiveInput liveInput;
-    ClickGenerator click;
-
-    class OutputThread;
-    std::unique_ptr<OutputThread> outputThread;
+    LiveDriver liveDriver;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void handleAsyncUpdate() override;
-    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
-                                           const juce::AudioIODeviceCallbackContext&) override;
-    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
-    void audioDeviceStopped() override;
 
     void rebuildWaveDevices();
     void rebuildMidiDevices();
     void handleMidiFromBackend (const juce::String& backendID, const juce::MidiMessage&);
+    void closeMidiInputTap (MidiInputTap&);
+    bool isPortTapped (const juce::String& backendID) const;
     void followDeviceFormat();
-    void setLiveTarget (LiveTarget*);
-
-    friend class MidiOutputDevice;
 
     JUCE_DECLARE_NON_COPYABLE (DeviceManager)
-};
-
-// Connects one edit's transport to the device: its playback contexts are played live.
-class LiveContextDriver : public PlaybackContextDriver
-{
-public:
-    LiveContextDriver (DeviceManager& dm, TransportControl& t) : manager (dm), transport (t) {}
-    ~LiveContextDriver() override { manager.detachContext (transport); }
-
-    void attachContext (EditPlaybackContext* context) override
-    {
-        if (context != nullptr)
-            manager.attachContext (transport, *context);
-        else
-            manager.detachContext (transport);
-    }
-
-private:
-    DeviceManager& manager;
-    TransportControl& transport;
 };
 
 // Device names for the current audio device's input channels: one per channel, then one per

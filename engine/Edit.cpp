@@ -1,5 +1,6 @@
 #include "Edit.h"
 #include "EditPlaybackContext.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -29,6 +30,7 @@ Plugin::Ptr Edit::PluginCache::createNewPlugin (const juce::String& typeId)
 
 void Edit::ensureNumberOfAudioTracks (int numTracks)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     bool added = false;
     while ((int) tracks.size() < numTracks)
     {
@@ -70,6 +72,7 @@ void Edit::structureChanged (bool removal)
 Edit::ScopedRenderStatus::ScopedRenderStatus (Edit& e, bool reallocateOnDestruction)
     : edit (e), reallocate (reallocateOnDestruction)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (edit.renderStatusCount++ == 0)
     {
         reallocate = reallocate && edit.getTransport().isPlayContextActive();

@@ -1,9 +1,11 @@
 #include "EditPlaybackContext.h"
+#include "ClipReadAhead.h"
 #include "Edit.h"
 #include "RenderPlan.h"
 #include <cmath>
 #include <set>
 #include <thread>
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -11,6 +13,7 @@ namespace engine
 namespace
 {
     constexpr double minLoopLength = 0.01;
+    constexpr int retireIntervalMs = 20;
 }
 
 EditPlaybackContext::EditPlaybackContext (Edit& e, PlayState& s, double rate, int blockSize, bool forRendering)
@@ -18,12 +21,16 @@ EditPlaybackContext::EditPlaybackContext (Edit& e, PlayState& s, double rate, in
 {
     positionSamples = state.position.load() * sampleRate;
     unloopedSamples = state.unloopedPosition.load() * sampleRate;
+    if (! rendering)
+        readAhead = std::make_unique<ClipReadAhead> (edit.getEngine().getAudioFileCache().getReadAheadThread(), state);
     rebuild();
 }
 
 EditPlaybackContext::~EditPlaybackContext()
 {
     jassert (! driven.load());
+    stopTimer();
+    readAhead.reset();
     std::unique_ptr<RenderPlan> neverTaken (pending.exchange (nullptr));
     collectRetiredPlans();
     std::unique_ptr<RenderPlan> plan (current);
@@ -59,14 +66,18 @@ void EditPlaybackContext::collectRetiredPlans()
 
 void EditPlaybackContext::rebuild()
 {
+    jassert (rendering || isMessageThreadOrNone());
     // A plan handed over earlier but never taken (the driver stalled) was never seen by the
     // audio thread: it is simply replaced.
-    if (std::unique_ptr<RenderPlan> stale { pending.exchange (nullptr) })
+    std::unique_ptr<RenderPlan> stale (pending.exchange (nullptr));
+    if (stale != nullptr)
         --plansHandedOver;
     waitForSwapInProgress();
     collectRetiredPlans();
 
     auto plan = std::make_unique<RenderPlan> (edit, sampleRate, maxBlockSize, rendering, current);
+    if (readAhead != nullptr)
+        readAhead->setClips (plan->getWaveClips());
 
     // Only plugins that the running plan does not use may be (re)initialised here; the
     // first plan of a context initialises everything, at this context's rate.
@@ -90,14 +101,15 @@ void EditPlaybackContext::rebuild()
     }
     firstBuild = false;
 
-    auto swapInPlace = [this] (RenderPlan* newPlan)
+    if (stale != nullptr)
     {
-        auto* old = current;
-        if (old != nullptr)
-            newPlan->takeStateFrom (*old);
-        current = newPlan;
-        finishSwap (old);
-    };
+        // What only the replaced plan used was prepared for nothing.
+        for (auto* p : plan->getAllPlugins())
+            running.insert (p);
+        for (auto* p : stale->getAllPlugins())
+            if (running.count (p) == 0)
+                p->baseClassDeinitialise();
+    }
 
     if (! driven.load())
     {
@@ -106,30 +118,47 @@ void EditPlaybackContext::rebuild()
         return;
     }
 
+    // The audio thread takes the plan before anything else at its next block; the plan it lets
+    // go of is retired here afterwards. Nothing waits for a device that may never call again.
     ++plansHandedOver;
     pending.store (plan.release(), std::memory_order_release);
+    startTimer (retireIntervalMs);
+}
 
-    for (int waited = 0; swapsDone.load (std::memory_order_acquire) != plansHandedOver; ++waited)
+void EditPlaybackContext::positionChanged()
+{
+    if (readAhead != nullptr)
+        readAhead->wakeUp();
+}
+
+void EditPlaybackContext::swapInPlace (RenderPlan* newPlan)
+{
+    auto* old = current;
+    if (old != nullptr)
+        newPlan->takeStateFrom (*old);
+    current = newPlan;
+    finishSwap (old);
+}
+
+void EditPlaybackContext::timerCallback()
+{
+    if (! driven.load())
     {
-        if (! driven.load())
+        // The driver stopped after the hand-over: the plan is put in place here.
+        if (auto* mine = pending.exchange (nullptr))
         {
-            // The driver stopped calling: take the plan back and swap here.
-            if (auto* mine = pending.exchange (nullptr))
-            {
-                --plansHandedOver;
-                swapInPlace (mine);
-                return;
-            }
+            --plansHandedOver;
+            waitForSwapInProgress();
+            swapInPlace (mine);
         }
-        else if (waited > 2000)
-        {
-            // A stalled driver: it takes the plan, before calling anything, when it resumes.
-            return;
-        }
-        juce::Thread::sleep (1);
     }
 
-    collectRetiredPlans();
+    // `current` is stable only while no plan is pending or being taken.
+    if (pending.load() == nullptr && swapsDone.load (std::memory_order_acquire) == plansHandedOver)
+    {
+        collectRetiredPlans();
+        stopTimer();
+    }
 }
 
 void EditPlaybackContext::finishSwap (RenderPlan* oldPlan)
@@ -164,17 +193,17 @@ void EditPlaybackContext::takePendingPlan() noexcept ZENDREL_NONBLOCKING
 
 void EditPlaybackContext::process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
-    // Decaying filters and tails must not fall into slow denormal arithmetic.
-    const juce::ScopedNoDenormals noDenormals;
+    const auto timeline = planBlock (numSamples);
+    renderBlock (output, numOutputChannels, timeline);
+}
+
+BlockTimeline EditPlaybackContext::planBlock (int numSamples) noexcept ZENDREL_NONBLOCKING
+{
     takePendingPlan();
 
-    for (int ch = 0; ch < numOutputChannels; ++ch)
-        juce::FloatVectorOperations::clear (output[ch], numSamples);
-
-    if (current == nullptr)
-        return;
-
+    BlockTimeline timeline;
     const bool playing = state.playing.load();
+    timeline.playing = playing;
     bool allNotesOff = false;
 
     const auto requested = state.requestedPosition.exchange (std::numeric_limits<double>::quiet_NaN());
@@ -191,20 +220,22 @@ void EditPlaybackContext::process (float* const* output, int numOutputChannels, 
 
     for (int done = 0; done < numSamples;)
     {
-        int length = juce::jmin (maxBlockSize, numSamples - done);
+        int length = numSamples - done;
         bool wrap = false;
 
         const auto loopStart = state.loopStart.load() * sampleRate;
         const auto loopEnd = state.loopEnd.load() * sampleRate;
+        // Beyond the parts a block can hold (a loop far shorter than the block), playback
+        // runs on past the loop end until the next block.
         if (playing && state.looping.load() && (loopEnd - loopStart) >= minLoopLength * sampleRate
-            && positionSamples < loopEnd && positionSamples + length >= loopEnd)
+            && positionSamples < loopEnd && positionSamples + length >= loopEnd
+            && timeline.numParts < BlockTimeline::maxParts - 1)
         {
             length = juce::jlimit (1, length, (int) std::ceil (loopEnd - positionSamples - 1.0e-6));
             wrap = positionSamples + length >= loopEnd - 1.0e-6;
         }
 
-        current->process (output, numOutputChannels, done, length, positionSamples / sampleRate, playing, allNotesOff,
-                          midiOutputSink.load (std::memory_order_relaxed));
+        timeline.parts[(size_t) timeline.numParts++] = { done, length, positionSamples / sampleRate, allNotesOff };
         allNotesOff = false;
 
         if (playing)
@@ -222,6 +253,45 @@ void EditPlaybackContext::process (float* const* output, int numOutputChannels, 
 
     state.position.store (positionSamples / sampleRate);
     state.unloopedPosition.store (unloopedSamples / sampleRate);
+    return timeline;
+}
+
+void EditPlaybackContext::renderBlock (float* const* output, int numOutputChannels, const BlockTimeline& timeline) noexcept ZENDREL_NONBLOCKING
+{
+    // Decaying filters and tails must not fall into slow denormal arithmetic.
+    const juce::ScopedNoDenormals noDenormals;
+
+    int numSamples = 0;
+    for (int i = 0; i < timeline.numParts; ++i)
+        numSamples += timeline.parts[(size_t) i].length;
+    for (int ch = 0; ch < numOutputChannels; ++ch)
+        juce::FloatVectorOperations::clear (output[ch], numSamples);
+
+    if (current == nullptr)
+        return;
+
+    auto* sink = midiOutputSink.load (std::memory_order_relaxed);
+    for (int i = 0; i < timeline.numParts; ++i)
+    {
+        const auto& part = timeline.parts[(size_t) i];
+        bool allNotesOff = part.allNotesOff;
+        for (int done = 0; done < part.length;)
+        {
+            const int length = juce::jmin (maxBlockSize, part.length - done);
+            const double editTime = part.editTime + (timeline.playing ? done / sampleRate : 0.0);
+            current->process (output, numOutputChannels, part.start + done, length, editTime, timeline.playing, allNotesOff, sink);
+            allNotesOff = false;
+            done += length;
+        }
+    }
+}
+
+void EditPlaybackContext::releaseMidiOutputs (MidiOutputSink& sink)
+{
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    jassert (! driven.load());
+    if (current != nullptr)
+        current->releaseMidiOutputs (sink);
 }
 
 } // namespace engine

@@ -3,12 +3,14 @@
 #include "Realtime.h"
 #include "TransportControl.h"
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
 #include <atomic>
 #include <memory>
 
 namespace engine
 {
 
+class ClipReadAhead;
 class Edit;
 class InputDevice;
 class InputDeviceInstance;
@@ -17,14 +19,33 @@ class RenderPlan;
 class MidiMessageArray;
 
 // Receives, on the audio thread, the MIDI of every track whose output is a MIDI device
-// (after its plugins; nothing from a muted or solo-silenced track). Timestamps are seconds
-// from blockStart. Implementations must not lock, allocate or wait.
+// (after its plugins; from a muted or solo-silenced track only the note-offs of what it left
+// sounding). Timestamps are seconds from the part of the driver's block that starts at
+// blockOffset samples. Implementations must not lock, allocate or wait.
 class MidiOutputSink
 {
 public:
     virtual ~MidiOutputSink() = default;
     virtual void sendBlock (const juce::String& deviceName, const MidiMessageArray& midi,
-                            double blockStartEditSeconds, double sampleRate) noexcept = 0;
+                            int blockOffset, double sampleRate) noexcept = 0;
+};
+
+// How one block of the driver maps onto edit time: contiguous parts, split where playback
+// jumps back to the loop start.
+struct BlockTimeline
+{
+    static constexpr int maxParts = 8;
+
+    struct Part
+    {
+        int start = 0, length = 0;    // samples of the driver's block
+        double editTime = 0.0;        // at the part's first sample
+        bool allNotesOff = false;     // playback started, stopped, jumped or wrapped here
+    };
+
+    std::array<Part, maxParts> parts {};
+    int numParts = 0;
+    bool playing = false;
 };
 
 // Runs an edit's graph. The same code serves the live device callback and the offline
@@ -33,20 +54,23 @@ public:
 // The graph follows a render plan, an immutable description of the edit built on the
 // message thread. A structural change builds a new plan and hands it over atomically; the
 // audio thread picks it up at the start of its next block and the message thread frees the
-// old one. Nothing on the audio path locks, allocates or waits.
-class EditPlaybackContext
+// old one afterwards. Nothing on the audio path locks, allocates or waits, and nothing on the
+// message thread waits for the audio thread.
+class EditPlaybackContext : private juce::Timer
 {
 public:
     EditPlaybackContext (Edit&, PlayState&, double sampleRate, int maxBlockSize, bool forRendering);
-    ~EditPlaybackContext();
+    ~EditPlaybackContext() override;
 
     Edit& getEdit() const noexcept { return edit; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getMaxBlockSize() const noexcept { return maxBlockSize; }
 
     // Message thread: builds a plan from the edit as it is now and puts it in place. When a
-    // driver runs on another thread this waits (a block or two) until the audio thread has
-    // taken the new plan, so that whatever the old plan held is no longer used on return.
+    // driver runs on another thread the plan is handed over and taken at the driver's next
+    // block: a block under way finishes with the old plan, whose objects stay alive until the
+    // message thread retires it (plugins it alone used are deinitialised then). With a driver
+    // that no longer calls, the plan waits for it, or is put in place once it says it stopped.
     void rebuild();
 
     // A live driver calls process() from its own thread; it says so here (and must stop
@@ -58,12 +82,25 @@ public:
     InputDeviceInstance* getInputFor (InputDevice*) const;
     void addMidiInputDeviceInstance (MidiInputDevice&);
 
+    // Message thread: the play position was moved; clip audio there is read ahead at once.
+    void positionChanged();
+
     // Set before a driver runs (or while none does).
     void setMidiOutputSink (MidiOutputSink* sink) noexcept { midiOutputSink.store (sink); }
 
     // Audio thread: renders numSamples (any number: long blocks are split internally) into
     // the first two output channels, others cleared, and advances the play state.
     void process (float* const* output, int numOutputChannels, int numSamples) noexcept ZENDREL_NONBLOCKING;
+
+    // The same in two steps, for a driver that needs the block's edit times before rendering:
+    // planBlock takes a new render plan, applies a requested jump and the loop, and advances
+    // the play state; renderBlock renders what it planned.
+    BlockTimeline planBlock (int numSamples) noexcept ZENDREL_NONBLOCKING;
+    void renderBlock (float* const* output, int numOutputChannels, const BlockTimeline&) noexcept ZENDREL_NONBLOCKING;
+
+    // Message thread, once no driver calls process() any more: the note-offs of every note the
+    // graph left sounding on a MIDI output.
+    void releaseMidiOutputs (MidiOutputSink&);
 
 private:
     Edit& edit;
@@ -80,6 +117,7 @@ private:
     std::atomic<bool> driven { false };
     std::atomic<MidiOutputSink*> midiOutputSink { nullptr };
     bool firstBuild = true;
+    std::unique_ptr<ClipReadAhead> readAhead;   // live playback only
 
     // Audio-thread play state.
     double positionSamples = 0.0;
@@ -87,7 +125,8 @@ private:
     bool wasPlaying = false;
 
     void takePendingPlan() noexcept ZENDREL_NONBLOCKING;
-    void processBlock (float* const* output, int numOutputChannels, int offset, int numSamples) noexcept ZENDREL_NONBLOCKING;
+    void swapInPlace (RenderPlan*);
+    void timerCallback() override;
     void finishSwap (RenderPlan* old);
     void waitForSwapInProgress();
     void collectRetiredPlans();

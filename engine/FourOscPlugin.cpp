@@ -1,5 +1,6 @@
 #include "FourOscPlugin.h"
 #include "Edit.h"
+#include "InstrumentMidi.h"
 #include <juce_dsp/juce_dsp.h>
 #include <cmath>
 #include <complex>
@@ -242,6 +243,7 @@ struct FourOscPlugin::Processor
         std::array<const float*, numOscillators> table {};
         Envelope envelope;
         StateVariableFilter filter;
+        int fadeLeft = 0;   // samples of the stop fade still to go; 0 when not fading
     };
 
     Settings settings {};
@@ -250,6 +252,7 @@ struct FourOscPlugin::Processor
     int numHeld = 0;
     std::uint64_t noteCounter = 0;
     double sampleRate = 44100.0;
+    int stopFadeLength = StopFade::lengthFor (44100.0);
     double lfoPhase = 0.0;
     float lfoNow = 0.0f;
     float masterGain = 1.0f;
@@ -280,6 +283,13 @@ struct FourOscPlugin::Processor
 
     void startVoice (Voice& v, int note, float velocity, bool retrigger) noexcept
     {
+        // A voice taken over while it fades out starts again from the level it had faded to.
+        if (v.fadeLeft > 0)
+        {
+            v.envelope.level *= (float) v.fadeLeft / (float) stopFadeLength;
+            v.fadeLeft = 0;
+            retrigger = true;
+        }
         if (! v.active)
         {
             v.phase.fill (0.0f);
@@ -356,6 +366,15 @@ struct FourOscPlugin::Processor
     {
         for (auto& v : voices)
             v = Voice {};
+        numHeld = 0;
+    }
+
+    // Playback stopped, jumped or looped: every sounding voice fades out quickly.
+    void fadeOutAll() noexcept
+    {
+        for (auto& v : voices)
+            if (v.active && v.fadeLeft == 0)
+                v.fadeLeft = stopFadeLength;
         numHeld = 0;
     }
 
@@ -446,11 +465,18 @@ struct FourOscPlugin::Processor
 
                 s = v.filter.process (s, settings.filterType);
                 gain += gainStep;
-                out[i] += s * v.envelope.next (settings, sampleRate) * v.velocity * gain;
+                float fade = 1.0f;
+                if (v.fadeLeft > 0)
+                {
+                    fade = (float) v.fadeLeft / (float) stopFadeLength;
+                    if (--v.fadeLeft == 0)
+                        v.envelope = {};
+                }
+                out[i] += s * v.envelope.next (settings, sampleRate) * v.velocity * gain * fade;
             }
 
             if (v.envelope.stage == Envelope::Stage::idle)
-                v.active = false;
+                v = Voice {};
         }
         masterGain = targetGain;
     }
@@ -569,6 +595,7 @@ float FourOscPlugin::getLevel (int channel) noexcept
 void FourOscPlugin::initialise (const PluginInitialisationInfo& info)
 {
     processor->sampleRate = usableSampleRate (info.sampleRate);
+    processor->stopFadeLength = StopFade::lengthFor (processor->sampleRate);
     reset();
 }
 
@@ -612,34 +639,19 @@ void FourOscPlugin::applyToBuffer (const PluginRenderContext& rc)
         return;
 
     auto* midi = rc.bufferForMidiMessages;
-    if (midi != nullptr)
-    {
-        if (midi->isAllNotesOff)
-            p.allNotesOff();
-        midi->sortByTimestamp();
-    }
+    if (midi != nullptr && midi->isAllNotesOff)
+        p.fadeOutAll();
 
-    const int numMessages = midi != nullptr ? midi->size() : 0;
-    auto sampleOf = [&] (int i) { return (int) std::llround ((*midi)[i].getTimeStamp() * p.sampleRate); };
-
+    MidiBlockCursor cursor (midi, n, p.sampleRate);
     float* out = buffer.getWritePointer (0, rc.bufferStartSample);
-    int midiIndex = 0;
-    int pos = 0;
-    while (pos < n)
+    for (int pos = 0; pos < n;)
     {
-        while (midiIndex < numMessages && sampleOf (midiIndex) <= pos)
-            p.handle ((*midi)[midiIndex++]);
-
-        int end = std::min (n, pos + controlInterval);
-        if (midiIndex < numMessages)
-            end = std::min (end, std::max (pos + 1, sampleOf (midiIndex)));
-
+        cursor.handleUpTo (pos, [&p] (const juce::MidiMessage& m) { p.handle (m); });
+        const int end = std::min ({ n, pos + controlInterval, cursor.nextSample() });
         p.advanceLfo (rc, pos, end - pos, edit);
         p.render (out + pos, end - pos);
         pos = end;
     }
-    while (midiIndex < numMessages)
-        p.handle ((*midi)[midiIndex++]);
 
     for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
         buffer.copyFrom (ch, rc.bufferStartSample, buffer, 0, rc.bufferStartSample, n);

@@ -135,9 +135,8 @@ public:
         std::array<bool, numModTargets> modActive;
     };
 
-    struct Processor;
-
 private:
+    struct Processor;
     void publishSettings();
 
     std::array<float, numModTargets> modDepths {};

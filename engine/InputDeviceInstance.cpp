@@ -4,6 +4,8 @@
 #include <cmath>
 #include <algorithm>
 #include <map>
+#include <utility>
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -50,7 +52,7 @@ InputDeviceInstance::~InputDeviceInstance()
 
     for (auto& t : targets)
         t.writer.store (nullptr);
-    owner.getDeviceManager().waitForAudioCallbackPass();
+    owner.getDeviceManager().getLiveDriver().waitForAudioCallbackPass();
 
     auto& writerThread = owner.getDeviceManager().getWriterThread();
     for (auto& t : targets)
@@ -75,8 +77,9 @@ InputDeviceInstance::Target* InputDeviceInstance::getTargetFor (const AudioTrack
     return find (track);
 }
 
-juce::Result InputDeviceInstance::setTarget (AudioTrack& track, bool moveToTrack, juce::UndoManager*, int)
+juce::Result InputDeviceInstance::setTarget (AudioTrack& track, bool moveToTrack)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (&track.getEdit() != &edit)
         return juce::Result::fail ("The track belongs to another edit.");
     if (! owner.isEnabled())
@@ -107,8 +110,9 @@ juce::Result InputDeviceInstance::setTarget (AudioTrack& track, bool moveToTrack
     return juce::Result::fail ("The input \"" + owner.getName() + "\" already feeds too many tracks.");
 }
 
-juce::Result InputDeviceInstance::removeTarget (AudioTrack& track, juce::UndoManager*)
+juce::Result InputDeviceInstance::removeTarget (AudioTrack& track)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     auto* t = find (track);
     if (t == nullptr)
         return juce::Result::fail ("The track is not a target of this input.");
@@ -199,7 +203,7 @@ void InputDeviceInstance::processLiveAudio (Target& target, juce::AudioBuffer<fl
                                             int numSamples, double t0, double sampleRate, bool playing) noexcept ZENDREL_NONBLOCKING
 {
     auto& wave = static_cast<WaveInputDevice&> (owner);
-    const auto& in = owner.getDeviceManager().getLiveInput();
+    const auto& in = owner.getDeviceManager().getLiveDriver().getLiveInput();
     const int first = wave.getFirstChannel();
     const int numIn = wave.getNumChannels();
 
@@ -224,7 +228,10 @@ void InputDeviceInstance::processLiveAudio (Target& target, juce::AudioBuffer<fl
 
     if (auto* w = target.writer.load(); w != nullptr && playing)
     {
-        const auto i0 = (int) juce::jlimit (0.0, (double) numSamples, std::ceil ((target.punchIn - t0) * sampleRate - 1.0e-6));
+        // What arrives now was played against what the player heard a round trip ago: the
+        // sample at the punch-in is the one that much later.
+        const double roundTrip = (in.inputLatency + in.outputLatency) / sampleRate;
+        const auto i0 = (int) juce::jlimit (0.0, (double) numSamples, std::ceil ((target.punchIn + roundTrip - t0) * sampleRate - 1.0e-6));
         if (i0 < numSamples)
         {
             w->push (src, numIn, i0, numSamples - i0);
@@ -246,7 +253,7 @@ void InputDeviceInstance::handleIncomingMidi (const juce::MidiMessage& m)
     if (! midiRecording.load())
         return;
 
-    const auto time = owner.getDeviceManager().getLiveEditTime (edit.getTransport());
+    const auto time = owner.getDeviceManager().getLiveDriver().getLiveEditTime (edit.getTransport());
     bool captured = false;
     for (auto& t : targets)
     {
@@ -341,7 +348,7 @@ void InputDeviceInstance::stopRecording (double stopTime, bool discard)
     midiRecording = false;
     for (auto& t : targets)
         t.writer.store (nullptr);
-    owner.getDeviceManager().waitForAudioCallbackPass();
+    owner.getDeviceManager().getLiveDriver().waitForAudioCallbackPass();
 
     for (auto& t : targets)
     {
@@ -370,6 +377,7 @@ void InputDeviceInstance::stopRecording (double stopTime, bool discard)
 
 bool InputDeviceInstance::finishCompletedRecordings()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     bool stillWriting = false;
     auto& dm = owner.getDeviceManager();
 
@@ -385,6 +393,8 @@ bool InputDeviceInstance::finishCompletedRecordings()
 
         dm.getWriterThread().removeTimeSliceClient (t.ownedWriter.get());
         const auto file = t.ownedWriter->getFile();
+        if (const auto report = t.ownedWriter->getReport(); report.samplesLost > 0 || report.writeFailed)
+            edit.getEditInputDevices().addRecordingReport (report);
         const auto length = (double) t.ownedWriter->getNumSamplesWritten() / t.ownedWriter->getSampleRate();
         t.ownedWriter.reset();
         t.capturing = false;
@@ -467,7 +477,7 @@ void InputDeviceInstance::makeMidiClip (Target& t)
 
 //==============================================================================
 EditInputDevices::EditInputDevices (Edit& e)
-    : edit (e), liveDriver (std::make_unique<LiveContextDriver> (e.getEngine().getDeviceManager(), e.getTransport()))
+    : edit (e), liveDriver (std::make_unique<LiveContextDriver> (e.getEngine().getDeviceManager().getLiveDriver(), e.getTransport()))
 {
 }
 
@@ -479,6 +489,7 @@ EditInputDevices::~EditInputDevices()
 
 void EditInputDevices::sync()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     auto& dm = edit.getEngine().getDeviceManager();
     std::vector<std::shared_ptr<InputDevice>> wanted;
     for (int i = 0; i < dm.getNumWaveInDevices(); ++i)
@@ -554,6 +565,7 @@ bool EditInputDevices::isAnyRecordingActive() const
 
 bool EditInputDevices::startRecording (double punchIn)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto rate = edit.getTransport().getPlaybackSampleRate();
     for (auto& i : instances)
     {
@@ -574,9 +586,15 @@ bool EditInputDevices::startRecording (double punchIn)
 
 void EditInputDevices::stopRecording (double stopTime, bool discard)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     for (auto& i : instances)
         i->stopRecording (stopTime, discard);
     triggerAsyncUpdate();
+}
+
+std::vector<RecordingReport> EditInputDevices::takeRecordingReports()
+{
+    return std::exchange (reports, {});
 }
 
 void EditInputDevices::handleAsyncUpdate()

@@ -47,10 +47,9 @@ public:
     InputDevice& getInputDevice() const noexcept { return owner; }
     bool isMidi() const noexcept { return owner.isMidi(); }
 
-    // Targets. The undo manager and index arguments of the callers are accepted and ignored;
-    // moveToTrack removes the other targets.
-    juce::Result setTarget (AudioTrack&, bool moveToTrack, juce::UndoManager* = nullptr, int index = 0);
-    juce::Result removeTarget (AudioTrack&, juce::UndoManager* = nullptr);
+    // Targets; moveToTrack removes the other targets.
+    juce::Result setTarget (AudioTrack&, bool moveToTrack);
+    juce::Result removeTarget (AudioTrack&);
     bool isOnTargetTrack (const AudioTrack&, int index = 0) const;
     juce::Array<AudioTrack*> getTargetTracks() const;
 
@@ -143,12 +142,18 @@ public:
 
     // Writer threads call this when a file is complete; the clips are made on the message thread.
     void recordingCompleted() { triggerAsyncUpdate(); }
+
+    // The recordings turned into clips since the last call that lost samples (written as
+    // silence) or could not be written whole (a full disk: the clip holds what was written).
+    std::vector<RecordingReport> takeRecordingReports();
+    void addRecordingReport (const RecordingReport& r) { reports.push_back (r); }
     void dispatchPendingUpdates() { handleUpdateNowIfNeeded(); }
 
 private:
     Edit& edit;
     std::vector<std::unique_ptr<InputDeviceInstance>> instances;
     std::unique_ptr<PlaybackContextDriver> liveDriver;
+    std::vector<RecordingReport> reports;
 
     void sync();
     void handleAsyncUpdate() override;

@@ -107,7 +107,7 @@ PhysicalMidiInputDevice::PhysicalMidiInputDevice (DeviceManager& dm, juce::Strin
 void PhysicalMidiInputDevice::setEnabled (bool shouldBeEnabled)
 {
     InputDevice::setEnabled (shouldBeEnabled);
-    manager.getMidiBackend().setInputOpen (backendIdentifier, shouldBeEnabled);
+    manager.setMidiInputPortOpen (backendIdentifier, shouldBeEnabled);
 }
 
 //==============================================================================

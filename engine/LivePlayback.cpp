@@ -5,6 +5,7 @@
 #include "EditPlaybackContext.h"
 #include "InputDeviceInstance.h"
 #include "TransportControl.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -33,6 +34,7 @@ void EditPlaybackContext::addMidiInputDeviceInstance (MidiInputDevice& device)
 
 void TransportControl::record (bool justSendMMC, bool allowRecordingIfNoInputsArmed)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (justSendMMC || isRecording() || edit.isRendering())
         return;
 

@@ -1,22 +1,24 @@
 #include "MidiClip.h"
 #include "Edit.h"
+#include "MessageThread.h"
 
 namespace engine
 {
 
 void MidiList::changed()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     maxNotesEver = juce::jmax (maxNotesEver, (int) notes.size());
     clip.getEdit().structureChanged (false);
 }
 
-void MidiList::clear (void*)
+void MidiList::clear()
 {
     notes.clear();
     changed();
 }
 
-const MidiList::Note* MidiList::addNote (int noteNumber, double startBeat, double lengthBeats, int velocity, int colour, void*)
+const MidiList::Note* MidiList::addNote (int noteNumber, double startBeat, double lengthBeats, int velocity, int colour)
 {
     if (noteNumber < 0 || noteNumber > 127 || velocity < 1 || velocity > 127
         || ! std::isfinite (startBeat) || ! std::isfinite (lengthBeats) || lengthBeats <= 0.0)
@@ -27,7 +29,7 @@ const MidiList::Note* MidiList::addNote (int noteNumber, double startBeat, doubl
     return &notes.back();
 }
 
-void MidiList::removeNote (int index, void*)
+void MidiList::removeNote (int index)
 {
     if (index < 0 || index >= (int) notes.size())
         return;

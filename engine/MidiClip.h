@@ -28,12 +28,11 @@ public:
 
     explicit MidiList (Clip& owner) : clip (owner) {}
 
-    // The undo manager argument of the callers is accepted and ignored.
-    void clear (void* undoManager = nullptr);
+    void clear();
     // Returns null when the note is refused (number or velocity out of range, length <= 0);
     // the pointer stays valid until the list changes again.
-    const Note* addNote (int noteNumber, double startBeat, double lengthBeats, int velocity, int colour, void* undoManager = nullptr);
-    void removeNote (int index, void* undoManager = nullptr);
+    const Note* addNote (int noteNumber, double startBeat, double lengthBeats, int velocity, int colour);
+    void removeNote (int index);
 
     const std::vector<Note>& getNotes() const noexcept { return notes; }
     int size() const noexcept { return (int) notes.size(); }

@@ -5,7 +5,7 @@
 namespace engine
 {
 
-MidiClipPlayer::MidiClipPlayer (MidiClip& c, int passCapacity) : clip (&c)
+MidiClipPlayer::MidiClipPlayer (MidiClip& c, int passCapacity) : clip (&c), position (c.getPosition())
 {
     for (auto& n : c.getSequence())
     {
@@ -54,7 +54,8 @@ void MidiClipPlayer::stopAll (MidiMessageArray& dest) noexcept ZENDREL_NONBLOCKI
 
 void MidiClipPlayer::render (MidiMessageArray& dest, int numSamples, double t0, double rate, double bpm) noexcept ZENDREL_NONBLOCKING
 {
-    const auto pos = clip->getPosition();
+    clip->readPosition (position); // keeps the last whole copy while a move is being written
+    const auto pos = position;
     const double t1 = t0 + numSamples / rate;
 
     if (inPass && ! sameTime (t0, expectedNextTime, rate))

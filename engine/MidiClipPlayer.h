@@ -40,6 +40,7 @@ public:
 
 private:
     MidiClip::Ptr clip;
+    ClipPosition position;   // as last read whole
     std::vector<Event> latest;
     std::vector<Event> pass;
     int numPass = 0, nextEvent = 0;

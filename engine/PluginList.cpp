@@ -1,5 +1,6 @@
 #include "PluginList.h"
 #include "Edit.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -12,8 +13,9 @@ int PluginList::indexOf (const Plugin* p) const noexcept
     return -1;
 }
 
-bool PluginList::insertPlugin (const Plugin::Ptr& plugin, int index, void*)
+bool PluginList::insertPlugin (const Plugin::Ptr& plugin, int index)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (plugin == nullptr || &plugin->getEdit() != &edit || contains (plugin.get()))
         return false;
 
@@ -27,6 +29,7 @@ bool PluginList::insertPlugin (const Plugin::Ptr& plugin, int index, void*)
 
 bool PluginList::removePlugin (Plugin* plugin)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     const auto index = indexOf (plugin);
     if (index < 0)
         return false;
@@ -40,6 +43,7 @@ bool PluginList::removePlugin (Plugin* plugin)
 
 bool PluginList::movePlugin (int fromIndex, int toIndex)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (! juce::isPositiveAndBelow (fromIndex, plugins.size()))
         return false;
     toIndex = juce::jlimit (0, plugins.size() - 1, toIndex);

@@ -19,7 +19,7 @@ public:
 
     // index < 0 or beyond the end appends. Refused (false) when the plugin is null, belongs to
     // another edit or already sits in this list.
-    bool insertPlugin (const Plugin::Ptr& plugin, int index, void* selectionManager = nullptr);
+    bool insertPlugin (const Plugin::Ptr& plugin, int index);
     bool removePlugin (Plugin* plugin);
     bool movePlugin (int fromIndex, int toIndex);
 

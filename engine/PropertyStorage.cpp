@@ -1,4 +1,5 @@
 #include "PropertyStorage.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -8,7 +9,7 @@ namespace
     juce::PropertiesFile::Options optionsFor()
     {
         juce::PropertiesFile::Options o;
-        o.millisecondsBeforeSaving = -1; // saved explicitly at each change
+        o.millisecondsBeforeSaving = -1; // the storage decides when to write
         o.storageFormat = juce::PropertiesFile::storeAsXML;
         return o;
     }
@@ -27,23 +28,22 @@ PropertyStorage::PropertyStorage (const juce::String& applicationName)
     setPropertiesFile (defaultFileFor (applicationName));
 }
 
-PropertyStorage::~PropertyStorage() = default;
+PropertyStorage::~PropertyStorage()
+{
+    stopTimer();
+    flush();
+}
 
 void PropertyStorage::setPropertiesFile (const juce::File& file)
 {
+    flush();
     properties = std::make_unique<juce::PropertiesFile> (file, optionsFor());
+    unwritten = false;
 }
 
 juce::File PropertyStorage::getPropertiesFile() const
 {
     return properties->getFile();
-}
-
-// The folder is made on the first write only, so that merely starting the engine leaves no trace.
-void PropertyStorage::save()
-{
-    properties->getFile().getParentDirectory().createDirectory();
-    properties->saveIfNeeded();
 }
 
 juce::var PropertyStorage::getCustomProperty (const juce::String& name) const
@@ -53,14 +53,42 @@ juce::var PropertyStorage::getCustomProperty (const juce::String& name) const
 
 void PropertyStorage::setCustomProperty (const juce::String& name, const juce::var& value)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     properties->setValue (name, value);
-    save();
+    changed();
 }
 
 void PropertyStorage::removeCustomProperty (const juce::String& name)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     properties->removeValue (name);
-    save();
+    changed();
+}
+
+void PropertyStorage::changed()
+{
+    unwritten = true;
+    startTimer (saveDelayMs);
+}
+
+// The folder is made on the first write only, so that merely starting the engine leaves no trace.
+bool PropertyStorage::flush()
+{
+    if (! unwritten || properties == nullptr)
+        return true;
+    properties->getFile().getParentDirectory().createDirectory();
+    if (! properties->save())
+        return false;
+    unwritten = false;
+    return true;
+}
+
+void PropertyStorage::timerCallback()
+{
+    if (flush())
+        stopTimer();
+    else
+        startTimer (retryDelayMs);
 }
 
 } // namespace engine

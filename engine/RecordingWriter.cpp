@@ -43,15 +43,24 @@ std::unique_ptr<RecordingWriter> RecordingWriter::create (const juce::File& file
     if (stream == nullptr)
         return {};
 
+    auto result = create (std::move (stream), file, sampleRate, numChannels, bitDepth, std::move (listener));
+    if (result == nullptr)
+        file.deleteFile();
+    return result;
+}
+
+std::unique_ptr<RecordingWriter> RecordingWriter::create (std::unique_ptr<juce::OutputStream> stream, const juce::File& file,
+                                                          double sampleRate, int numChannels, int bitDepth,
+                                                          std::shared_ptr<RecordingListener> listener)
+{
+    if (stream == nullptr || ! (sampleRate > 0.0) || numChannels < 1)
+        return {};
+
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
                                                                           bitDepth, {}, 0));
     if (writer == nullptr)
-    {
-        stream.reset();
-        file.deleteFile();
         return {};
-    }
     stream.release(); // owned by the writer now
 
     return std::unique_ptr<RecordingWriter> (new RecordingWriter (file, sampleRate, numChannels, std::move (writer), std::move (listener)));
@@ -64,6 +73,16 @@ RecordingWriter::RecordingWriter (const juce::File& f, double rate, int channels
 {
     ring.setSize (numChannels, fifo.getTotalSize());
     block.setSize (numChannels, 4096);
+    silence.setSize (numChannels, 4096);
+    ring.clear();
+    block.clear();
+    silence.clear();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        ringChannels.push_back (ring.getWritePointer (ch));
+        blockChannels.push_back (block.getWritePointer (ch));
+        silenceChannels.push_back (silence.getWritePointer (ch));
+    }
     if (listener != nullptr)
         listener->recordingStarted (file, sampleRate, numChannels);
 }
@@ -71,6 +90,24 @@ RecordingWriter::RecordingWriter (const juce::File& f, double rate, int channels
 RecordingWriter::~RecordingWriter()
 {
     writer.reset();
+}
+
+void RecordingWriter::loseSamples (int numSamples) noexcept ZENDREL_NONBLOCKING
+{
+    unqueuedGap += numSamples;
+    lost.fetch_add (numSamples);
+    trailingGap.store (unqueuedGap);
+}
+
+bool RecordingWriter::queueGap (juce::int64 at, juce::int64 length) noexcept ZENDREL_NONBLOCKING
+{
+    int start1, size1, start2, size2;
+    gapFifo.prepareToWrite (1, start1, size1, start2, size2);
+    if (size1 + size2 < 1)
+        return false;
+    gaps[(size_t) (size1 > 0 ? start1 : start2)] = { at, length };
+    gapFifo.finishedWrite (1);
+    return true;
 }
 
 void RecordingWriter::push (const float* const* channels, int numSourceChannels, int start, int numSamples) noexcept ZENDREL_NONBLOCKING
@@ -81,20 +118,28 @@ void RecordingWriter::push (const float* const* channels, int numSourceChannels,
     int start1, size1, start2, size2;
     fifo.prepareToWrite (numSamples, start1, size1, start2, size2);
     if (size1 + size2 < numSamples)
+        return loseSamples (numSamples);
+
+    // The silence standing for what was lost goes in before these samples (published first,
+    // so the writer knows of it before it sees them).
+    if (unqueuedGap > 0)
     {
-        dropped.fetch_add (numSamples);
-        return;
+        if (! queueGap (streamPushed, unqueuedGap))
+            return loseSamples (numSamples);
+        unqueuedGap = 0;
+        trailingGap.store (0);
     }
 
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* src = channels[juce::jmin (ch, numSourceChannels - 1)] + start;
         if (size1 > 0)
-            ring.copyFrom (ch, start1, src, size1);
+            juce::FloatVectorOperations::copy (ringChannels[(size_t) ch] + start1, src, size1);
         if (size2 > 0)
-            ring.copyFrom (ch, start2, src + size1, size2);
+            juce::FloatVectorOperations::copy (ringChannels[(size_t) ch] + start2, src + size1, size2);
     }
     fifo.finishedWrite (size1 + size2);
+    streamPushed += numSamples;
     pushed.fetch_add (numSamples);
 }
 
@@ -103,12 +148,62 @@ void RecordingWriter::finish()
     finishing.store (true);
 }
 
+void RecordingWriter::writeBlock (float* const* channels, int numSamples)
+{
+    // After a failed write (a full disk) the rest is drained and dropped: the file keeps what
+    // it holds and its header says so.
+    if (writeFailed.load())
+        return;
+    if (! writer->writeFromFloatArrays (channels, numChannels, numSamples))
+    {
+        writeFailed.store (true);
+        return;
+    }
+
+    const auto startSample = written.load();
+    written.fetch_add (numSamples);
+    if (listener != nullptr)
+    {
+        const juce::AudioBuffer<float> view (channels, numChannels, numSamples);
+        listener->recordingBlockWritten (file, startSample, view);
+    }
+}
+
+void RecordingWriter::writeSilence (juce::int64 numSamples)
+{
+    while (numSamples > 0)
+    {
+        const auto n = (int) juce::jmin ((juce::int64) silence.getNumSamples(), numSamples);
+        writeBlock (silenceChannels.data(), n);
+        numSamples -= n;
+    }
+}
+
 int RecordingWriter::drain()
 {
     int total = 0;
     for (;;)
     {
-        const int n = juce::jmin (fifo.getNumReady(), block.getNumSamples());
+        juce::int64 nextGapAt = -1;
+        {
+            int start1, size1, start2, size2;
+            gapFifo.prepareToRead (1, start1, size1, start2, size2);
+            if (size1 + size2 > 0)
+            {
+                const auto gap = gaps[(size_t) (size1 > 0 ? start1 : start2)];
+                if (gap.at <= streamRead)
+                {
+                    writeSilence (gap.length);
+                    gapFifo.finishedRead (1);
+                    continue;
+                }
+                nextGapAt = gap.at;
+            }
+        }
+
+        int n = juce::jmin (fifo.getNumReady(), block.getNumSamples());
+        if (nextGapAt >= 0)
+            n = (int) juce::jmin ((juce::int64) n, nextGapAt - streamRead);
         if (n <= 0)
             return total;
 
@@ -117,22 +212,15 @@ int RecordingWriter::drain()
         for (int ch = 0; ch < numChannels; ++ch)
         {
             if (size1 > 0)
-                block.copyFrom (ch, 0, ring, ch, start1, size1);
+                juce::FloatVectorOperations::copy (blockChannels[(size_t) ch], ringChannels[(size_t) ch] + start1, size1);
             if (size2 > 0)
-                block.copyFrom (ch, size1, ring, ch, start2, size2);
+                juce::FloatVectorOperations::copy (blockChannels[(size_t) ch] + size1, ringChannels[(size_t) ch] + start2, size2);
         }
         fifo.finishedRead (size1 + size2);
+        streamRead += n;
 
-        const auto startSample = written.load();
-        writer->writeFromAudioSampleBuffer (block, 0, n);
-        written.fetch_add (n);
+        writeBlock (blockChannels.data(), n);
         total += n;
-
-        if (listener != nullptr)
-        {
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), numChannels, n);
-            listener->recordingBlockWritten (file, startSample, view);
-        }
     }
 }
 
@@ -147,6 +235,8 @@ int RecordingWriter::useTimeSlice()
 
     if (last)
     {
+        // Lost after the last push that fitted: the take still ends where it was stopped.
+        writeSilence (trailingGap.load());
         writer.reset(); // completes the header and closes the file
         if (listener != nullptr)
             listener->recordingFinished (file, written.load());

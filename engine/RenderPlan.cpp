@@ -8,6 +8,44 @@
 namespace engine
 {
 
+namespace
+{
+    // Mute and solo fade a track over this long instead of cutting it.
+    constexpr double muteRampSeconds = 0.005;
+}
+
+void SoundingNotes::follow (const MidiMessageArray& midi) noexcept
+{
+    for (auto& m : midi)
+    {
+        const auto ch = (size_t) juce::jlimit (1, 16, m.getChannel()) - 1;
+        if (m.isNoteOn())
+        {
+            notes[ch][(size_t) m.getNoteNumber()] = true;
+            any = true;
+        }
+        else if (m.isNoteOff())
+        {
+            notes[ch][(size_t) m.getNoteNumber()] = false;
+        }
+        else if (m.isAllNotesOff() || m.isAllSoundOff())
+        {
+            notes[ch].fill (false);
+        }
+    }
+}
+
+void SoundingNotes::release (MidiMessageArray& dest) noexcept
+{
+    if (! any)
+        return;
+    for (int ch = 0; ch < 16; ++ch)
+        for (int note = 0; note < 128; ++note)
+            if (std::exchange (notes[(size_t) ch][(size_t) note], false))
+                dest.addMidiMessage (juce::MidiMessage::noteOff (ch + 1, note), 0.0);
+    any = false;
+}
+
 RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, const RenderPlan* previous)
     : edit (e), sampleRate (rate), maxBlockSize (blockSize), rendering (isRendering), builtAfter (previous)
 {
@@ -18,7 +56,6 @@ RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, c
     for (int i = 0; i < numTracks; ++i)
         buildNode (byIndex[(size_t) i], edit.getAudioTrack (i)->getPluginList(), edit.getAudioTrack (i), previous);
     buildNode (master, edit.getMasterPluginList(), nullptr, previous);
-    master.destination = -1;
 
     // Destinations and dependencies: a group after the tracks feeding it, an aux return after
     // every track sending to its bus.
@@ -31,34 +68,35 @@ RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, c
         auto* t = n.track;
         if (t->getOutputKind() == AudioTrack::OutputKind::midiDevice)
         {
-            n.destination = -2;
+            n.destination = Destination::midiDevice;
             n.midiDevice = t->getOutputMidiDeviceName();
         }
         else if (t->getOutputKind() == AudioTrack::OutputKind::track && t->getOutputTrack() != nullptr
                  && t->getOutputTrack()->getOutputKind() != AudioTrack::OutputKind::midiDevice)
-            n.destination = t->getOutputTrack()->getIndex();
-        else
-            n.destination = -1;
+        {
+            n.destination = Destination::node;
+            n.destinationNode = t->getOutputTrack()->getIndex();
+        }
 
         for (auto& s : n.slots)
             if (s.kind == SlotKind::auxSend)
-                sendersOfBus[(size_t) static_cast<AuxSendPlugin*> (s.plugin)->getBusNumber()].push_back (i);
+                sendersOfBus[(size_t) s.bus].push_back (i);
     }
 
     for (int i = 0; i < numTracks; ++i)
     {
         auto& n = byIndex[(size_t) i];
-        if (n.destination >= 0)
+        if (n.destination == Destination::node)
         {
-            dependsOn[(size_t) n.destination].push_back (i);
-            byIndex[(size_t) n.destination].hasFeeders = true;
-            byIndex[(size_t) n.destination].isSource = false;
+            dependsOn[(size_t) n.destinationNode].push_back (i);
+            byIndex[(size_t) n.destinationNode].hasFeeders = true;
+            byIndex[(size_t) n.destinationNode].isSource = false;
         }
         for (auto& s : n.slots)
             if (s.kind == SlotKind::auxReturn)
             {
                 n.isSource = false;
-                for (auto sender : sendersOfBus[(size_t) static_cast<AuxReturnPlugin*> (s.plugin)->getBusNumber()])
+                for (auto sender : sendersOfBus[(size_t) s.bus])
                     if (sender != i)
                         dependsOn[(size_t) i].push_back (sender);
             }
@@ -99,17 +137,40 @@ RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, c
     for (int i = 0; i < numTracks; ++i)
     {
         auto& n = byIndex[(size_t) i];
-        for (int d = n.destination, guard = 0; d >= 0 && guard < numTracks; d = byIndex[(size_t) d].destination, ++guard)
-            n.soloChain.push_back (position[(size_t) d]);
+        for (auto* d = &n; d->destination == Destination::node && (int) n.soloChain.size() < numTracks;)
+        {
+            n.soloChain.push_back (position[(size_t) d->destinationNode]);
+            d = &byIndex[(size_t) d->destinationNode];
+        }
     }
 
     nodes.reserve ((size_t) numTracks);
     for (auto i : order)
     {
         auto& n = byIndex[(size_t) i];
-        if (n.destination >= 0)
-            n.destination = position[(size_t) n.destination];
+        if (n.destination == Destination::node)
+            n.destinationNode = position[(size_t) n.destinationNode];
         nodes.push_back (std::move (n));
+    }
+
+    releaseScratch = std::make_unique<MidiMessageArray>();
+    if (previous != nullptr)
+        for (auto& pn : previous->nodes)
+        {
+            if (pn.destination != Destination::midiDevice || pn.midiDevice.isEmpty())
+                continue;
+            bool stays = false;
+            for (auto& n : nodes)
+                stays = stays || (n.track == pn.track && n.destination == Destination::midiDevice && n.midiDevice == pn.midiDevice);
+            if (! stays)
+                departedOutputs.push_back ({ pn.midiDevice, &pn, {} });
+        }
+
+    const bool anySolo = anySoloed();
+    for (auto& n : nodes)
+    {
+        n.audible.reset (sampleRate, muteRampSeconds);
+        n.audible.setCurrentAndTargetValue (isSilenced (n, anySolo) ? 0.0f : 1.0f);
     }
 
     buses.resize ((size_t) AuxSendPlugin::maxBuses);
@@ -128,10 +189,10 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
     {
         keepAlive.add (p);
         Slot s { p, SlotKind::plugin };
-        if (dynamic_cast<AuxSendPlugin*> (p) != nullptr)
-            s.kind = SlotKind::auxSend;
-        else if (dynamic_cast<AuxReturnPlugin*> (p) != nullptr)
-            s.kind = SlotKind::auxReturn;
+        if (auto* send = dynamic_cast<AuxSendPlugin*> (p))
+            s = { p, SlotKind::auxSend, send->getBusNumber() };
+        else if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
+            s = { p, SlotKind::auxReturn, ret->getBusNumber() };
         n.slots.push_back (s);
     }
 
@@ -202,12 +263,36 @@ std::vector<Plugin*> RenderPlan::getAllPlugins() const
     return result;
 }
 
+std::vector<ClipReadAhead::Clip> RenderPlan::getWaveClips() const
+{
+    std::vector<ClipReadAhead::Clip> result;
+    for (auto& n : nodes)
+        for (auto& w : n.waveClips)
+            result.push_back ({ &w->getClip(), w->getSource() });
+    return result;
+}
+
 void RenderPlan::takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NONBLOCKING
 {
     if (&previous != builtAfter)
         return;
     for (auto& [now, before] : midiHandover)
         now->takeStateFrom (*before);
+
+    for (auto& n : nodes)
+        for (auto& pn : previous.nodes)
+            if (pn.track == n.track)
+            {
+                n.audible = pn.audible;
+                if (n.destination == Destination::midiDevice && pn.destination == Destination::midiDevice && n.midiDevice == pn.midiDevice)
+                    n.sentToDevice = pn.sentToDevice;
+            }
+
+    for (auto& d : departedOutputs)
+    {
+        d.notes = d.previous->sentToDevice;
+        departedPending = departedPending || d.notes.any;
+    }
 
     for (auto& n : nodes)
         for (auto* orphan : n.orphans)
@@ -303,14 +388,14 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         if (s.kind == SlotKind::auxSend)
         {
             auto* send = static_cast<AuxSendPlugin*> (s.plugin);
-            send->addToBus (n.buffer, channels, buses[(size_t) send->getBusNumber()], 0, numSamples, silenced);
+            send->addToBus (n.buffer, channels, buses[(size_t) s.bus], 0, numSamples, silenced);
             continue;
         }
 
         if (s.kind == SlotKind::auxReturn)
         {
             makeStereo();
-            auto& bus = buses[(size_t) static_cast<AuxReturnPlugin*> (s.plugin)->getBusNumber()];
+            auto& bus = buses[(size_t) s.bus];
             for (int ch = 0; ch < 2; ++ch)
                 n.buffer.addFrom (ch, 0, bus, ch, 0, numSamples);
             continue;
@@ -331,6 +416,99 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         n.buffer.copyFrom (1, 0, n.buffer, 0, 0, numSamples);
 }
 
+bool RenderPlan::anySoloed() const noexcept
+{
+    for (auto& n : nodes)
+        if (n.track->isSolo() && (n.isSource || n.hasFeeders))
+            return true;
+    return false;
+}
+
+// Muted, or a source track that is not soloed while others are, unless a group it reaches is.
+bool RenderPlan::isSilenced (const Node& n, bool anySolo) const noexcept
+{
+    if (n.track->isMuted())
+        return true;
+    if (! anySolo || ! n.isSource || n.track->isSolo())
+        return false;
+    for (auto g : n.soloChain)
+        if (nodes[(size_t) g].track->isSolo())
+            return false;
+    return true;
+}
+
+void RenderPlan::sumInto (juce::AudioBuffer<float>& dest, Node& n, int numSamples) noexcept ZENDREL_NONBLOCKING
+{
+    if (! n.audible.isSmoothing())
+    {
+        if (n.audible.getCurrentValue() > 0.0f)
+            for (int ch = 0; ch < 2; ++ch)
+                dest.addFrom (ch, 0, n.buffer, ch, 0, numSamples);
+        return;
+    }
+
+    auto* l = dest.getWritePointer (0);
+    auto* r = dest.getWritePointer (1);
+    const auto* inL = n.buffer.getReadPointer (0);
+    const auto* inR = n.buffer.getReadPointer (1);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto g = n.audible.getNextValue();
+        l[i] += inL[i] * g;
+        r[i] += inR[i] * g;
+    }
+}
+
+// A silenced track sends nothing more, and releases at once what it had left sounding.
+void RenderPlan::sendToDevice (Node& n, bool silenced, MidiOutputSink* sink) noexcept ZENDREL_NONBLOCKING
+{
+    if (sink == nullptr || n.midiDevice.isEmpty())
+        return;
+
+    if (silenced)
+    {
+        if (! n.sentToDevice.any)
+            return;
+        n.midi->clear();
+        n.sentToDevice.release (*n.midi);
+    }
+    else
+    {
+        n.sentToDevice.follow (*n.midi);
+    }
+
+    if (! n.midi->isEmpty())
+        sink->sendBlock (n.midiDevice, *n.midi, blockOffset, sampleRate);
+}
+
+void RenderPlan::releaseDepartedOutputs (MidiOutputSink* sink) noexcept ZENDREL_NONBLOCKING
+{
+    departedPending = false;
+    if (sink == nullptr)
+        return;
+    for (auto& d : departedOutputs)
+    {
+        releaseScratch->clear();
+        d.notes.release (*releaseScratch);
+        if (! releaseScratch->isEmpty())
+            sink->sendBlock (d.device, *releaseScratch, blockOffset, sampleRate);
+    }
+}
+
+void RenderPlan::releaseMidiOutputs (MidiOutputSink& sink)
+{
+    blockOffset = 0;
+    releaseDepartedOutputs (&sink);
+    for (auto& n : nodes)
+    {
+        if (n.destination != Destination::midiDevice || n.midiDevice.isEmpty() || ! n.sentToDevice.any)
+            continue;
+        releaseScratch->clear();
+        n.sentToDevice.release (*releaseScratch);
+        sink.sendBlock (n.midiDevice, *releaseScratch, 0, sampleRate);
+    }
+}
+
 void RenderPlan::process (float* const* output, int numOutputChannels, int offset, int numSamples,
                           double t0, bool playing, bool allNotesOff, MidiOutputSink* midiSink) noexcept ZENDREL_NONBLOCKING
 {
@@ -341,34 +519,24 @@ void RenderPlan::process (float* const* output, int numOutputChannels, int offse
         n.input.clear (0, numSamples);
     master.input.clear (0, numSamples);
 
-    bool anySolo = false;
-    for (auto& n : nodes)
-        anySolo = anySolo || (n.track->isSolo() && (n.isSource || n.hasFeeders));
+    if (departedPending)
+        releaseDepartedOutputs (midiSink);
+
+    const bool anySolo = anySoloed();
 
     for (auto& n : nodes)
     {
-        bool silenced = n.track->isMuted();
-        if (anySolo && n.isSource && ! n.track->isSolo())
-        {
-            bool groupSoloed = false;
-            for (auto g : n.soloChain)
-                groupSoloed = groupSoloed || nodes[(size_t) g].track->isSolo();
-            silenced = silenced || ! groupSoloed;
-        }
-
+        const bool silenced = isSilenced (n, anySolo);
         runNode (n, numSamples, t0, playing, allNotesOff, silenced);
 
-        if (silenced)
-            continue;
-        if (n.destination == -2)
+        if (n.destination == Destination::midiDevice)
         {
-            if (midiSink != nullptr && n.midiDevice.isNotEmpty() && ! n.midi->isEmpty())
-                midiSink->sendBlock (n.midiDevice, *n.midi, t0, sampleRate);
+            sendToDevice (n, silenced, midiSink);
             continue;
         }
-        auto& dest = n.destination >= 0 ? nodes[(size_t) n.destination].input : master.input;
-        for (int ch = 0; ch < 2; ++ch)
-            dest.addFrom (ch, 0, n.buffer, ch, 0, numSamples);
+
+        n.audible.setTargetValue (silenced ? 0.0f : 1.0f);
+        sumInto (n.destination == Destination::node ? nodes[(size_t) n.destinationNode].input : master.input, n, numSamples);
     }
 
     runNode (master, numSamples, t0, playing, allNotesOff, false);

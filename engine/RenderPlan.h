@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioTrack.h"
+#include "ClipReadAhead.h"
 #include "InputDeviceInstance.h"
 #include "MidiClipPlayer.h"
 #include "WaveClipPlayer.h"
@@ -12,6 +13,17 @@ namespace engine
 
 class MidiOutputSink;
 
+// The notes an output has been sent and not yet released, per channel.
+struct SoundingNotes
+{
+    std::array<std::array<bool, 128>, 16> notes {};
+    bool any = false;
+
+    void follow (const MidiMessageArray&) noexcept;
+    // Appends a note-off at 0 for every sounding note, then forgets them.
+    void release (MidiMessageArray&) noexcept;
+};
+
 // The immutable description of an edit that the audio thread plays, with the per-node
 // buffers it processes into.
 class RenderPlan
@@ -19,10 +31,16 @@ class RenderPlan
 public:
     enum class SlotKind { plugin, auxSend, auxReturn };
 
+    // Where a node's output goes: the master, another node (a group), or a MIDI device.
+    enum class Destination { master, node, midiDevice };
+
     struct Slot
     {
         Plugin* plugin = nullptr;
         SlotKind kind = SlotKind::plugin;
+        // A send's or return's bus as the plan was ordered for it: a bus changed since is
+        // followed from the next plan, never before the order is right for it.
+        int bus = 0;
     };
 
     struct Node
@@ -32,8 +50,9 @@ public:
         std::vector<std::unique_ptr<WaveClipPlayer>> waveClips;
         std::vector<std::unique_ptr<MidiClipPlayer>> midiClips;
         int sourceChannels = 2;
-        int destination = -1;                 // node index; -1 master; -2 a MIDI device
-        juce::String midiDevice;
+        Destination destination = Destination::master;
+        int destinationNode = -1;             // for Destination::node
+        juce::String midiDevice;              // for Destination::midiDevice
         bool hasFeeders = false;
         bool isSource = true;                 // neither a group nor an aux return
         std::vector<int> soloChain;           // groups this track reaches, nearest first
@@ -45,6 +64,10 @@ public:
         std::vector<const MidiClipPlayer*> orphans;
         std::array<std::array<bool, 128>, 16> pendingNoteOffs {};
         bool hasPendingNoteOffs = false;
+        // MIDI-output tracks: what the device has been sent and still sounds.
+        SoundingNotes sentToDevice;
+        // 1 while the track is heard, 0 while muted or silenced by solo; ramps between the two.
+        juce::SmoothedValue<float> audible;
         // Live only: audio inputs targeting the track.
         std::vector<std::pair<InputDeviceInstance*, InputDeviceInstance::Target*>> liveInputs;
     };
@@ -57,6 +80,11 @@ public:
                   double editTime, bool playing, bool allNotesOff, MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
 
     std::vector<Plugin*> getAllPlugins() const;
+    std::vector<ClipReadAhead::Clip> getWaveClips() const;
+
+    // Message thread, once the audio thread no longer runs this plan: note-offs for every
+    // note its MIDI-output tracks left sounding.
+    void releaseMidiOutputs (MidiOutputSink&);
 
     // Links the plans the audio thread retires, for the message thread to free.
     RenderPlan* nextRetired = nullptr;
@@ -73,9 +101,26 @@ private:
     juce::ReferenceCountedArray<Plugin> keepAlive;
     const RenderPlan* builtAfter = nullptr;
     std::vector<std::pair<MidiClipPlayer*, const MidiClipPlayer*>> midiHandover;
+
+    // Outputs that tracks of the previous plan were sending to and no longer do: their sounding
+    // notes are released in this plan's first block.
+    struct DepartedOutput
+    {
+        juce::String device;
+        const Node* previous = nullptr;
+        SoundingNotes notes;
+    };
+    std::vector<DepartedOutput> departedOutputs;
+    bool departedPending = false;
+    std::unique_ptr<MidiMessageArray> releaseScratch;
     int blockOffset = 0;   // of the current part within the device block (live input)
 
     void buildNode (Node&, PluginList&, AudioTrack*, const RenderPlan* previous);
+    bool anySoloed() const noexcept;
+    bool isSilenced (const Node&, bool anySolo) const noexcept;
+    void sumInto (juce::AudioBuffer<float>& dest, Node&, int numSamples) noexcept ZENDREL_NONBLOCKING;
+    void sendToDevice (Node&, bool silenced, MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
+    void releaseDepartedOutputs (MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
     void runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced) noexcept ZENDREL_NONBLOCKING;
 };
 

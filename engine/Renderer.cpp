@@ -22,6 +22,31 @@ namespace
         return tail;
     }
 
+    // Forwards to a stream it owns and keeps the furthest byte written, for writers that own
+    // their stream and delete it before anyone can ask.
+    class CountingOutputStream final : public juce::OutputStream
+    {
+    public:
+        CountingOutputStream (std::unique_ptr<juce::OutputStream> s, juce::int64& furthestByte)
+            : inner (std::move (s)), furthest (furthestByte) {}
+
+        void flush() override                                   { inner->flush(); }
+        bool setPosition (juce::int64 newPosition) override     { return inner->setPosition (newPosition); }
+        juce::int64 getPosition() override                      { return inner->getPosition(); }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (! inner->write (data, numBytes))
+                return false;
+            furthest = juce::jmax (furthest, inner->getPosition());
+            return true;
+        }
+
+    private:
+        std::unique_ptr<juce::OutputStream> inner;
+        juce::int64& furthest;
+    };
+
     std::unique_ptr<juce::AudioFormatWriter> createWriter (const RenderParameters& p, std::unique_ptr<juce::OutputStream>& stream,
                                                            int numChannels, juce::String& error)
     {
@@ -226,33 +251,58 @@ juce::File Renderer::renderToFile (const juce::String& taskDescription, const Re
         return {};
     }
 
-    juce::TemporaryFile temp (target);
     const int channels = params.mustRenderInStereo ? 2 : 1;
+    auto adjusted = params;
+    adjusted.endAllowance = juce::jmax (0.0, params.endAllowance);
 
+    // Renders into a stream onto a temporary file. The writer, and with it the stream, is gone
+    // when this returns: the header is written and the MP3 encoder has run.
+    auto fill = [&] (std::unique_ptr<juce::OutputStream> out)
     {
-        std::unique_ptr<juce::OutputStream> stream (temp.getFile().createOutputStream());
-        if (stream == nullptr)
+        if (out == nullptr)
         {
             error = "Cannot write beside the destination file.";
-            return {};
+            return false;
         }
 
-        auto writer = createWriter (params, stream, channels, error);
+        juce::int64 bytesWritten = 0;
+        std::unique_ptr<juce::OutputStream> stream = std::make_unique<CountingOutputStream> (std::move (out), bytesWritten);
+        auto writer = createWriter (adjusted, stream, channels, error);
         if (writer == nullptr)
-            return {};
+            return false;
 
-        auto adjusted = params;
-        adjusted.endAllowance = juce::jmax (0.0, params.endAllowance);
         RenderJob job (taskDescription, adjusted, *writer, channels);
         edit.getEngine().getUIBehaviour().runTaskWithProgressBar (job);
+        const bool rendered = job.succeeded();
+        writer.reset();
 
-        if (! job.succeeded())
+        if (! rendered)
         {
             error = "Writing the rendered audio failed.";
+            return false;
+        }
+        if (bytesWritten == 0)
+        {
+            error = "The encoder produced no data.";
+            return false;
+        }
+        return true;
+    };
+
+    if (params.replaceDestination)
+    {
+        if (! params.replaceDestination (target, fill))
+        {
+            if (error.isEmpty())
+                error = "Cannot write the destination file completely.";
             return {};
         }
-        writer.reset(); // flushes the header; runs the MP3 encoder
+        return target;
     }
+
+    juce::TemporaryFile temp (target);
+    if (! fill (temp.getFile().createOutputStream()))
+        return {};
 
     if (temp.getFile().getSize() == 0)
     {

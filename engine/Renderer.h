@@ -2,6 +2,7 @@
 
 #include "EngineTypes.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <functional>
 #include <memory>
 
 namespace engine
@@ -26,6 +27,14 @@ struct RenderParameters
     TimeRange time;
     double endAllowance = 0.0;      // seconds rendered after the range's end
     int blockSize = 512;
+
+    // Where the bytes go. Unset: a temporary file beside the destination, renamed over it once
+    // written. An application that checks its files on disk hands its own replacement: it
+    // calls fill with a stream onto a new temporary file (fill's writer takes the stream and is
+    // gone before fill returns, so the header is written) and replaces the destination only
+    // when fill answered true and every byte reached the disk; it answers whether it did.
+    using Fill = std::function<bool (std::unique_ptr<juce::OutputStream>)>;
+    std::function<bool (const juce::File& destination, const Fill& fill)> replaceDestination;
 };
 
 // The exporter's settings.

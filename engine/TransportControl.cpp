@@ -1,6 +1,7 @@
 #include "TransportControl.h"
 #include "Edit.h"
 #include "EditPlaybackContext.h"
+#include "MessageThread.h"
 
 namespace engine
 {
@@ -15,6 +16,7 @@ TransportControl::~TransportControl()
 
 void TransportControl::play (bool)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     ensureContextAllocated();
     dispatchPendingUpdates();
     state.playing.store (true);
@@ -22,6 +24,7 @@ void TransportControl::play (bool)
 
 void TransportControl::stop (bool discardRecordings, bool, bool)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     stopRecording (discardRecordings);
     state.playing.store (false);
 }
@@ -36,6 +39,8 @@ void TransportControl::setPosition (double seconds)
     // Read back at once; the audio thread confirms it at its next block.
     state.position.store (seconds);
     state.unloopedPosition.store (seconds);
+    if (context != nullptr)
+        context->positionChanged();
 }
 
 double TransportControl::getPosition() const noexcept
@@ -56,6 +61,7 @@ void TransportControl::setLoopRange (TimeRange range)
 
 void TransportControl::setPlaybackFormat (double rate, int maxBlockSize)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (! (rate > 0.0) || maxBlockSize <= 0)
         return;
     if (rate == sampleRate && maxBlockSize == blockSize)
@@ -68,6 +74,7 @@ void TransportControl::setPlaybackFormat (double rate, int maxBlockSize)
 
 void TransportControl::ensureContextAllocated (bool alwaysReallocate)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (edit.isRendering())
         return;
     if (context != nullptr && ! alwaysReallocate)
@@ -87,6 +94,7 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
 
 void TransportControl::setContextDriver (PlaybackContextDriver* newDriver)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (newDriver == driver)
         return;
     const bool hadContext = context != nullptr;
@@ -98,6 +106,7 @@ void TransportControl::setContextDriver (PlaybackContextDriver* newDriver)
 
 void TransportControl::freePlaybackContext()
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     cancelPendingUpdate();
     if (context == nullptr)
         return;
@@ -111,6 +120,7 @@ void TransportControl::freePlaybackContext()
 
 void TransportControl::editStructureChanged (bool now)
 {
+    ENGINE_ASSERT_MESSAGE_THREAD;
     if (context == nullptr)
         return;
     if (now)

@@ -30,10 +30,10 @@ void WaveAudioClip::setGainDB (float dB) noexcept
         gainDb.store (juce::jlimit (-100.0f, 24.0f, dB), std::memory_order_relaxed);
 }
 
-float WaveAudioClip::getGainAt (double t) const noexcept
+float WaveAudioClip::getGainAt (const ClipPosition& pos, double t) const noexcept
 {
-    const auto s = start.load (std::memory_order_relaxed);
-    const auto e = end.load (std::memory_order_relaxed);
+    const auto s = pos.start;
+    const auto e = pos.end;
     if (t < s || t >= e)
         return 0.0f;
 

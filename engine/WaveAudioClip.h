@@ -30,8 +30,9 @@ public:
     void setGainDB (float dB) noexcept;
     float getGainDB() const noexcept { return gainDb.load (std::memory_order_relaxed); }
 
-    // Gain of the clip at an edit time: clip gain times both fade ramps; 0 outside the clip.
-    float getGainAt (double editTime) const noexcept;
+    // Gain of the clip at an edit time when it sits at that position: clip gain times both
+    // fade ramps; 0 outside the clip.
+    float getGainAt (const ClipPosition&, double editTime) const noexcept;
 
 private:
     AudioFileInfo source;

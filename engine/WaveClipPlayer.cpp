@@ -13,7 +13,7 @@ ClipScratch::ClipScratch (int maxBlockSize) : size (juce::jmax (maxBlockSize, in
 }
 
 WaveClipPlayer::WaveClipPlayer (WaveAudioClip& c, std::shared_ptr<MappedAudioSource> src, ClipScratch& s, double rate, int maxBlockSize)
-    : clip (&c), source (std::move (src)), outputRate (rate),
+    : clip (&c), position (c.getPosition()), source (std::move (src)), outputRate (rate),
       numChannels (juce::jlimit (1, 2, source->getInfo().numChannels)),
       resampling (std::abs (source->getInfo().sampleRate - rate) > 1.0e-6),
       scratch (s)
@@ -41,7 +41,7 @@ void WaveClipPlayer::readSource (juce::int64 start, int numSamples) noexcept ZEN
 
 void WaveClipPlayer::readDirect (int numSamples, double tStart) noexcept ZENDREL_NONBLOCKING
 {
-    const auto pos = clip->getPosition();
+    const auto& pos = position;
     const auto first = (juce::int64) std::llround ((tStart - pos.start + pos.offset) * source->getInfo().sampleRate);
     readSource (first, numSamples);
 }
@@ -54,7 +54,7 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
         return;
     }
 
-    const auto pos = clip->getPosition();
+    const auto& pos = position;
     // A jump, or the clip moved under the playhead: start reading afresh at the right place.
     if (needsSeek || ! sameTime (tStart, expectedNextTime, outputRate)
         || pos.start != expectedClipStart || pos.offset != expectedOffset)
@@ -114,7 +114,8 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
 
 void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING
 {
-    const auto pos = clip->getPosition();
+    clip->readPosition (position); // keeps the last whole copy while a move is being written
+    const auto pos = position;
     const int i0 = sampleIndexAt (pos.start, t0, outputRate, numSamples);
     const int i1 = sampleIndexAt (pos.end, t0, outputRate, numSamples);
 
@@ -142,11 +143,11 @@ void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, in
         const auto* in = scratch.planar.getReadPointer (juce::jmin (ch, numChannels - 1));
         if (! inFade)
         {
-            juce::FloatVectorOperations::addWithMultiply (out, in, clip->getGainAt (tStart), n);
+            juce::FloatVectorOperations::addWithMultiply (out, in, clip->getGainAt (pos, tStart), n);
             continue;
         }
         for (int i = 0; i < n; ++i)
-            out[i] += in[i] * clip->getGainAt (tStart + i / outputRate);
+            out[i] += in[i] * clip->getGainAt (pos, tStart + i / outputRate);
     }
 }
 

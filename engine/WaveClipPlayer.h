@@ -30,6 +30,8 @@ public:
     ~WaveClipPlayer();
 
     int getNumChannels() const noexcept { return numChannels; }
+    WaveAudioClip& getClip() const noexcept { return *clip; }
+    const std::shared_ptr<MappedAudioSource>& getSource() const noexcept { return source; }
 
     // Adds the clip's part of [t0, t0 + numSamples / rate) into dest (one or two channels).
     void addTo (juce::AudioBuffer<float>& dest, int destChannels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING;
@@ -37,6 +39,7 @@ public:
 
 private:
     WaveAudioClip::Ptr clip;
+    ClipPosition position;   // as last read whole
     std::shared_ptr<MappedAudioSource> source;
     const double outputRate;
     const int numChannels;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 
 namespace zendrelfuzz
 {
@@ -95,7 +96,6 @@ inline juce::String checkMidiFileImportInput (const uint8_t* data, size_t size)
     using namespace pedagogical;
 
     static const auto reference = midiImportReferenceProject();
-    static const auto referenceText = projectText (reference);
 
     auto model = reference;
     MidiFileImportReport report;
@@ -107,7 +107,8 @@ inline juce::String checkMidiFileImportInput (const uint8_t* data, size_t size)
         if (! isMidiImportMessage (error))
             return "refusal with an unknown message: " + error;
 
-        if (projectText (model) != referenceText)
+        // The field comparison stands for comparing the texts (accepted files check that).
+        if (! haveSameDocumentText (model, reference))
             return "a refused file changed the model";
 
         return {};
@@ -154,18 +155,29 @@ inline juce::String checkMidiFileImportInput (const uint8_t* data, size_t size)
     earlier.instrumentTracks.resize (before);
     earlier.tempo = reference.tempo;
 
-    if (projectText (earlier) != referenceText)
+    if (! haveSameDocumentText (earlier, reference))
         return "an accepted file changed what the project held before";
 
-    // The imported project can be saved and opened again as it is.
-    const auto written = projectText (model);
+    // The imported project can be saved and opened again as it is. The text comes straight from
+    // the model; once in sixteen files it is also checked against the formatted tree (the
+    // tree is most of an input's cost, and the document fuzzer checks it on every input).
+    const auto written = writeProjectDocumentText (model);
+
+    const auto checksum = std::accumulate (data, data + size, (uint32_t) size, [] (uint32_t sum, uint8_t byte)
+    {
+        return sum * 31u + byte;
+    });
+
+    if (checksum % 16 == 0 && written != projectText (model).toStdString())
+        return "the text written from the imported model differs from the formatted tree";
+
     ProjectModel again;
     juce::String secondError;
 
-    if (! readProjectDocumentText (written.toRawUTF8(), written.getNumBytesAsUTF8(), juce::File ("/tmp"), again, secondError))
+    if (! readProjectDocumentText (written.data(), written.size(), juce::File ("/tmp"), again, secondError))
         return "the imported project, written as a document, is refused: " + secondError;
 
-    if (projectText (again) != written)
+    if (! haveSameDocumentText (again, model) || haveSameDocumentText (model, reference))
         return "the imported project changes when written and read again";
 
     return {};

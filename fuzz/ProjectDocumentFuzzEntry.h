@@ -234,13 +234,21 @@ inline juce::String checkProjectDocumentInput (const uint8_t* data, size_t size)
         if (! isDocumentReaderMessage (error))
             return "refusal with an unknown message: " + error;
 
-        if (documentText (model) != referenceText)
+        // The field comparison stands for comparing the texts (accepted documents check that).
+        if (! pedagogical::haveSameDocumentText (model, reference))
             return "a refused document changed the model";
 
         return {};
     }
 
     const auto written = documentText (model);
+
+    if (pedagogical::writeProjectDocumentText (model) != written.toStdString())
+        return "the text written from the model differs from the formatted tree";
+
+    if (pedagogical::haveSameDocumentText (model, reference) != (written == referenceText))
+        return "the field comparison with the reference disagrees with the texts";
+
     pedagogical::ProjectModel again;
     juce::String secondError;
 
@@ -249,6 +257,9 @@ inline juce::String checkProjectDocumentInput (const uint8_t* data, size_t size)
 
     if (documentText (again) != written)
         return "an accepted document changes when written and read again";
+
+    if (! pedagogical::haveSameDocumentText (again, model))
+        return "a document read back is not the same text by the field comparison";
 
     return {};
 }

@@ -1,4 +1,4 @@
-#include "model/FileCopy.h"
+#include "model/FileWriting.h"
 #include "model/FrenchText.h"
 #include "model/ProjectModel.h"
 
@@ -146,28 +146,25 @@ bool ProjectModel::convertMediaToSampleRate (double targetRate, const juce::File
 
         const auto copy = freeChildFile (folder, source.getFileNameWithoutExtension() + "-"
                                                      + juce::String ((juce::int64) targetRate), ".wav");
-        auto stream = std::make_unique<juce::FileOutputStream> (copy, 32768);
+        // Outlives the writer, which writes the WAV header when it goes.
+        CheckedFileOutput output (copy, true);
 
-        if (stream->failedToOpen())
-        {
-            stream.reset();
-            copy.deleteFile();
+        if (! output.openedOk())
             return fail (copy.getFileName() + frenchText (u8" ne peut pas être écrit."));
-        }
 
         const auto numChannels = (int) reader->numChannels;
+        auto stream = output.createStream();
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), targetRate,
                                                                               (unsigned int) numChannels, 24, {}, 0));
 
         if (writer == nullptr)
         {
-            stream.reset();
-            copy.deleteFile();
+            output.abandon();
             return fail (frenchText (u8"Impossible de créer la copie WAV."));
         }
 
-        auto* output = stream.release(); // the writer owns it now
+        stream.release(); // the writer owns it now
 
         juce::AudioFormatReaderSource readerSource (reader.get(), false);
         juce::ResamplingAudioSource resampler (&readerSource, false, numChannels);
@@ -190,12 +187,12 @@ bool ProjectModel::convertMediaToSampleRate (double targetRate, const juce::File
             done += count;
         }
 
-        // The header and the buffered tail reach the disk only here; a full disk shows in the stream.
-        written = written && writer->flush() && output->getStatus().wasOk();
+        written = written && writer->flush();
         resampler.releaseResources();
         writer.reset();
 
-        if (! written)
+        // Counts only with every byte on disk; a short copy is deleted, never pointed at.
+        if (! output.finish() || ! written)
         {
             copy.deleteFile();
             return fail (frenchText (u8"L’écriture de la copie convertie a échoué."));

@@ -208,26 +208,46 @@ const MidiClip* ProjectModel::findMidiClip (const juce::String& clipId) const
     return const_cast<ProjectModel*> (this)->findMidiClip (clipId);
 }
 
+namespace
+{
+    // A note as addMidiNote stores it: the start counts from the clip's visible start and is kept
+    // inside the window.
+    MidiNote clampedNewNote (const MidiClip& clip, int noteNumber, double startBeats, double lengthBeats, int velocity)
+    {
+        auto start = startBeats >= 0.0 ? std::min (startBeats, std::max (clip.lengthBeats - minimumNoteBeats, 0.0))
+                                       : 0.0;
+        auto length = lengthBeats >= minimumNoteBeats ? std::min (lengthBeats, std::max (clip.lengthBeats - start, minimumNoteBeats))
+                                                      : minimumNoteBeats;
+
+        MidiNote note;
+        note.id = createRecordId();
+        note.noteNumber = juce::jlimit (0, 127, noteNumber);
+        note.startBeats = start + clip.sourceOffsetBeats;
+        note.lengthBeats = length;
+        note.velocity = clampedVelocity (velocity);
+        return note;
+    }
+}
+
 MidiNote& ProjectModel::addMidiNote (MidiClip& clip, int noteNumber, double startBeats, double lengthBeats,
                                      int velocity)
 {
-    // The start counts from the clip's visible start and is kept inside the window.
-    auto start = startBeats >= 0.0 ? std::min (startBeats, std::max (clip.lengthBeats - minimumNoteBeats, 0.0))
-                                   : 0.0;
-    auto length = lengthBeats >= minimumNoteBeats ? std::min (lengthBeats, std::max (clip.lengthBeats - start, minimumNoteBeats))
-                                                  : minimumNoteBeats;
-
-    MidiNote note;
-    note.id = createRecordId();
-    note.noteNumber = juce::jlimit (0, 127, noteNumber);
-    note.startBeats = start + clip.sourceOffsetBeats;
-    note.lengthBeats = length;
-    note.velocity = clampedVelocity (velocity);
-
+    auto note = clampedNewNote (clip, noteNumber, startBeats, lengthBeats, velocity);
     const auto newId = note.id;
     clip.notes.push_back (std::move (note));
     sortNotes (clip);
     return *findNote (clip, newId);
+}
+
+void ProjectModel::addMidiNotes (MidiClip& clip, const std::vector<MidiNote>& notes)
+{
+    clip.notes.reserve (clip.notes.size() + notes.size());
+
+    for (const auto& note : notes)
+        clip.notes.push_back (clampedNewNote (clip, note.noteNumber, note.startBeats, note.lengthBeats, note.velocity));
+
+    // A stable sort of the whole list orders equal starts as adding them one by one would.
+    sortNotes (clip);
 }
 
 bool ProjectModel::removeMidiNote (juce::String clipId, juce::String noteId)

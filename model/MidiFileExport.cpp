@@ -1,4 +1,5 @@
 #include "model/MidiFileExport.h"
+#include "model/FileWriting.h"
 #include "model/FrenchText.h"
 #include "model/VisibleNoteRange.h"
 
@@ -14,7 +15,6 @@ namespace
     constexpr int grooveboxChannel = 10;
     constexpr double grooveboxStepBeats = 0.5;
     constexpr double grooveboxNoteBeats = 0.125;
-    constexpr int outputBufferBytes = 32768;
 
     // Note numbers of the voices, in GrooveboxVoice order.
     constexpr std::array<int, grooveboxVoiceCount> grooveboxVoiceNotes { 36, 38, 42, 46, 39, 45 };
@@ -100,29 +100,6 @@ namespace
         return false;
     }
 
-    /** Writes the file to the temporary file. The stream's status is checked after the flush,
-        because a buffered stream reports write errors only then; and the size on disk is
-        compared with what was written, because a short write (a full disk) leaves the status
-        clean and silently drops the rest of the buffer. */
-    bool writeToTemporaryFile (const juce::MidiFile& midiFile, const juce::File& temporaryFile)
-    {
-        juce::int64 bytesWritten = 0;
-        {
-            juce::FileOutputStream stream (temporaryFile, outputBufferBytes);
-
-            if (! stream.openedOk() || ! midiFile.writeTo (stream, 1))
-                return false;
-
-            stream.flush();
-
-            if (stream.getStatus().failed())
-                return false;
-
-            bytesWritten = stream.getPosition();
-        }
-
-        return temporaryFile.getSize() == bytesWritten;
-    }
 }
 
 void addEventAtBeats (juce::MidiMessageSequence& sequence, juce::MidiMessage message, double beats)
@@ -204,13 +181,15 @@ bool writeProjectMidiFile (const juce::File& destination, const ProjectModel& mo
     if (report.notesWritten == 0)
         return fail (errorMessage, u8"Le projet ne contient aucune note MIDI active à exporter.");
 
-    // Deletes its file when it goes, whether the export succeeded or not.
-    juce::TemporaryFile temporary (destination);
+    const auto result = replaceFileCompletely (destination, [&] (CheckedFileOutput& out)
+    {
+        return midiFile.writeTo (out.stream(), 1);
+    });
 
-    if (! writeToTemporaryFile (midiFile, temporary.getFile()))
+    if (result == FileReplacement::cannotWrite)
         return fail (errorMessage, u8"Le fichier MIDI temporaire n’a pas pu être écrit.");
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (result == FileReplacement::cannotReplace)
         return fail (errorMessage, u8"Le fichier MIDI n’a pas pu remplacer la destination.");
 
     return true;

@@ -1,5 +1,6 @@
 #include "model/MidiFileImport.h"
 #include "model/FrenchText.h"
+#include "model/ProjectDocumentJson.h"
 #include "model/RecordNames.h"
 
 #include <algorithm>
@@ -62,7 +63,11 @@ namespace
         std::vector<char> bytes (payload.size() + 8, 0);
         std::copy (payload.begin(), payload.end(), bytes.begin());
 
-        if (juce::CharPointer_UTF8::isValidString (bytes.data(), (int) payload.size()))
+        // Strictly: an over-long NUL or a lone surrogate would pass JUCE's test and make the
+        // saved project unreadable.
+        const auto untilZero = std::find (bytes.begin(), bytes.begin() + (std::ptrdiff_t) payload.size(), 0);
+
+        if (isStrictUtf8 (bytes.data(), (size_t) (untilZero - bytes.begin())))
             return juce::String (juce::CharPointer_UTF8 (bytes.data()));
 
         juce::String text;
@@ -201,8 +206,18 @@ namespace
 
         auto& clip = model.addMidiClip (track, clipStart, clipLength, bucket.name);
 
-        for (const auto& note : bucket.notes)
-            model.addMidiNote (clip, note.noteNumber, note.startBeats - clipStart, note.lengthBeats, note.velocity);
+        std::vector<MidiNote> notes (bucket.notes.size());
+
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            const auto& imported = bucket.notes[i];
+            notes[i].noteNumber = imported.noteNumber;
+            notes[i].startBeats = imported.startBeats - clipStart;
+            notes[i].lengthBeats = imported.lengthBeats;
+            notes[i].velocity = imported.velocity;
+        }
+
+        model.addMidiNotes (clip, notes);
 
         report.createdTrackIds.add (track.id);
         report.createdClipIds.add (clip.id);

@@ -4,6 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <unordered_map>
 
 namespace pedagogical
@@ -12,12 +15,27 @@ namespace pedagogical
 // up in a locked global pool; a large project names its keys hundreds of thousands of times.
 inline const juce::Identifier& documentKey (const char* literal)
 {
+    // A literal keeps its address, so a small table indexed by it answers with one comparison.
+    struct Entry
+    {
+        const char* literal = nullptr;
+        const juce::Identifier* identifier = nullptr;
+    };
+
     thread_local std::unordered_map<const char*, juce::Identifier> identifiers;
+    thread_local std::array<Entry, 1024> recent {};
+
+    auto& entry = recent[(reinterpret_cast<std::uintptr_t> (literal) >> 2) & (recent.size() - 1)];
+
+    if (entry.literal == literal)
+        return *entry.identifier;
+
     auto found = identifiers.find (literal);
 
     if (found == identifiers.end())
         found = identifiers.emplace (literal, juce::Identifier (literal)).first;
 
+    entry = { literal, &found->second };
     return found->second;
 }
 
@@ -27,6 +45,16 @@ void writeExtendedInsertParameters (juce::DynamicObject& object, const StandardI
 // Stores each of those thirteen keys present in the object; absent keys leave the field alone.
 // Types are the caller's to test first.
 void readExtendedInsertParameters (const juce::DynamicObject& object, StandardInsertParameters& parameters);
+
+// The largest document read, in bytes: ten times a project of 64 tracks, 2,000 clips and 20,000
+// notes. A larger one is refused with the incompatible-document message before anything of it is
+// read or parsed; that bounds what a hostile document can cost (its parsed values take at most
+// some thirty times its size, under a gigabyte).
+constexpr size_t maximumDocumentBytes = 32 * 1024 * 1024;
+
+// The document's text exactly as formatDocumentJson (model.toJson()) gives it, written straight from
+// the model. With projectFolder, media paths below it are written relative to it, as a save stores them.
+std::string writeProjectDocumentText (const ProjectModel& model, const juce::File* projectFolder = nullptr);
 
 // Reads a parsed document into a fresh model, which replaces `model` only when every check passed.
 // Relative media paths are resolved against documentFolder. On failure `error` receives one message.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pedagogical::documentreading
 {
@@ -237,19 +238,33 @@ bool readInstrumentTrack (const juce::var& element, ReadContext& ctx, Instrument
 
 bool readNote (const juce::var& element, const juce::String& clipName, double sourceLength, ReadContext& ctx, MidiNote& note)
 {
+    // Notes are most of a large document: each field is looked up once.
     const auto* o = element.getDynamicObject();
+    const auto field = [o] (const char* key)
+    {
+        // JUCE 7 has no const getProperties(); the lookup itself is const.
+        return std::as_const (const_cast<juce::DynamicObject*> (o)->getProperties()).getVarPointer (documentKey (key));
+    };
 
-    if (! hasStringProperties (o, { "id" }))
+    const auto* id = o != nullptr ? field ("id") : nullptr;
+
+    if (id == nullptr || ! id->isString())
         return ctx.fail (quoted (u8"Une note du clip MIDI « ", clipName, u8" » possède un identifiant mal typé."));
 
-    if (! hasWholeNumberProperties (o, { "noteNumber", "velocity" }) || ! hasNumberProperties (o, { "startBeats", "lengthBeats" }))
+    const auto* noteNumber = field ("noteNumber");
+    const auto* velocity = field ("velocity");
+    const auto* startBeats = field ("startBeats");
+    const auto* lengthBeats = field ("lengthBeats");
+
+    if (noteNumber == nullptr || ! isWholeNumber (*noteNumber) || velocity == nullptr || ! isWholeNumber (*velocity)
+        || startBeats == nullptr || ! isNumber (*startBeats) || lengthBeats == nullptr || ! isNumber (*lengthBeats))
         return ctx.fail (quoted (u8"Une note du clip MIDI « ", clipName, u8" » possède une valeur numérique mal typée."));
 
-    note.id = text (*o, "id");
-    note.noteNumber = wholeNumber (*o, "noteNumber");
-    note.velocity = wholeNumber (*o, "velocity");
-    note.startBeats = number (*o, "startBeats");
-    note.lengthBeats = number (*o, "lengthBeats");
+    note.id = id->toString();
+    note.noteNumber = wholeNumber (*noteNumber);
+    note.velocity = wholeNumber (*velocity);
+    note.startBeats = (double) *startBeats;
+    note.lengthBeats = (double) *lengthBeats;
 
     const bool valid = note.id.isNotEmpty()
                     && note.noteNumber >= 0 && note.noteNumber <= 127

@@ -1,11 +1,14 @@
 #include "model/ProjectDocumentJson.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace pedagogical
@@ -18,6 +21,19 @@ bool isValidUtf8 (const unsigned char* s, size_t n)
 
     while (i < n)
     {
+        // Documents are mostly ASCII: eight bytes at a time while no high bit is set.
+        if (n - i >= 8)
+        {
+            uint64_t word;
+            std::memcpy (&word, s + i, 8);
+
+            if ((word & 0x8080808080808080ull) == 0)
+            {
+                i += 8;
+                continue;
+            }
+        }
+
         const auto c = s[i];
 
         if (c < 0x80)
@@ -106,17 +122,76 @@ private:
     const char* e;
 
     // Keys repeat in every record; looking each up once keeps the global identifier pool out of the loop.
-    std::unordered_map<std::string, juce::Identifier> keys;
-
-    const juce::Identifier& identifierFor (const juce::String& key)
+    struct KeyHash
     {
-        const auto bytes = key.toStdString();
-        auto found = keys.find (bytes);
+        using is_transparent = void;
+        // Length and the first and last eight bytes tell the document's keys apart; cheaper than
+        // hashing every byte of each of the hundreds of thousands of keys.
+        size_t operator() (std::string_view text) const noexcept
+        {
+            uint64_t head = 0, tail = 0;
+            const auto n = std::min<size_t> (text.size(), 8);
+            std::memcpy (&head, text.data(), n);
+            std::memcpy (&tail, text.data() + text.size() - n, n);
+            return (size_t) ((head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ text.size());
+        }
+    };
+
+    std::unordered_map<std::string, juce::Identifier, KeyHash, std::equal_to<>> keys;
+
+    // In front of the map, a small table indexed by the key's length and end characters: nearly
+    // every key of a document is found there with one comparison.
+    struct RecentKey
+    {
+        std::string text;
+        const juce::Identifier* identifier = nullptr;
+    };
+
+    std::array<RecentKey, 256> recentKeys;
+
+    const juce::Identifier& identifierFor (std::string_view key)
+    {
+        const auto slot = key.empty() ? 0u
+                                      : (key.size() * 7u + (unsigned char) key.front() * 3u + (unsigned char) key.back())
+                                            & (recentKeys.size() - 1);
+        auto& recent = recentKeys[slot];
+
+        if (recent.identifier != nullptr && recent.text == key)
+            return *recent.identifier;
+
+        auto found = keys.find (key);
 
         if (found == keys.end())
-            found = keys.emplace (bytes, juce::Identifier (key)).first;
+            found = keys.emplace (std::string (key),
+                                  juce::Identifier (juce::String::fromUTF8 (key.data(), (int) key.size()))).first;
 
+        recent.text.assign (key);
+        recent.identifier = &found->second;
         return found->second;
+    }
+
+    // A string without escapes, which is nearly every one, as the bytes between its quotes;
+    // p is left on the opening quote when the string needs the full reading.
+    bool plainString (std::string_view& out)
+    {
+        const auto* start = p + 1;
+
+        for (const auto* q = start; q != e; ++q)
+        {
+            const auto c = (unsigned char) *q;
+
+            if (c == '"')
+            {
+                out = std::string_view (start, (size_t) (q - start));
+                p = q + 1;
+                return true;
+            }
+
+            if (c == '\\' || c < 0x20)
+                return false;
+        }
+
+        return false;
     }
 
     void skipWhitespace()
@@ -149,6 +224,15 @@ private:
             case '[':  return parseArray (out, depth + 1);
             case '"':
             {
+                std::string_view plain;
+
+                if (plainString (plain))
+                {
+                    out = plain.empty() ? juce::String() : juce::String (juce::CharPointer_UTF8 (plain.data()),
+                                                                         juce::CharPointer_UTF8 (plain.data() + plain.size()));
+                    return true;
+                }
+
                 juce::String text;
 
                 if (! parseString (text))
@@ -183,10 +267,22 @@ private:
         for (;;)
         {
             skipWhitespace();
-            juce::String key;
 
-            if (p == e || *p != '"' || ! parseString (key))
+            if (p == e || *p != '"')
                 return false;
+
+            std::string_view plainKey;
+            juce::String escapedKey;
+
+            if (! plainString (plainKey))
+            {
+                if (! parseString (escapedKey))
+                    return false;
+
+                plainKey = std::string_view (escapedKey.toRawUTF8(), escapedKey.getNumBytesAsUTF8());
+            }
+
+            const auto& key = identifierFor (plainKey);
 
             skipWhitespace();
 
@@ -199,7 +295,7 @@ private:
             if (! parseValue (value, depth))
                 return false;
 
-            object->setProperty (identifierFor (key), value);
+            object->getProperties().set (key, std::move (value));
             skipWhitespace();
 
             if (p == e)
@@ -227,24 +323,24 @@ private:
             return false;
 
         ++p; // '['
-        juce::Array<juce::var> elements;
+        // Elements go straight into the array the value holds: no copy of a finished list.
+        out = juce::var (juce::Array<juce::var>());
+        auto& elements = *out.getArray();
         skipWhitespace();
 
         if (p != e && *p == ']')
         {
             ++p;
-            out = juce::var (elements);
             return true;
         }
 
         for (;;)
         {
-            juce::var value;
+            elements.add (juce::var());
 
-            if (! parseValue (value, depth))
+            if (! parseValue (elements.getReference (elements.size() - 1), depth))
                 return false;
 
-            elements.add (std::move (value));
             skipWhitespace();
 
             if (p == e)
@@ -259,7 +355,7 @@ private:
             if (*p == ']')
             {
                 ++p;
-                out = juce::var (elements);
+                elements.minimiseStorageOverheads();
                 return true;
             }
 
@@ -450,51 +546,16 @@ private:
 
 void writeEscapedUnit (std::string& out, uint32_t unit)
 {
-    char buffer[8];
-    std::snprintf (buffer, sizeof (buffer), "\\u%04x", (unsigned int) (unit & 0xffff));
-    out += buffer;
+    static constexpr char hex[] = "0123456789abcdef";
+    const char text[6] { '\\', 'u', hex[(unit >> 12) & 15], hex[(unit >> 8) & 15], hex[(unit >> 4) & 15], hex[unit & 15] };
+    out.append (text, 6);
 }
 
 void writeString (std::string& out, const juce::String& text)
 {
-    out += '"';
-
-    for (auto t = text.getCharPointer(); ! t.isEmpty();)
-    {
-        const auto c = (uint32_t) t.getAndAdvance();
-
-        switch (c)
-        {
-            case '"':  out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b";  break;
-            case '\f': out += "\\f";  break;
-            case '\t': out += "\\t";  break;
-            case '\r': out += "\\r";  break;
-            case '\n': out += "\\n";  break;
-            default:
-                if (c >= 32 && c < 127)
-                {
-                    out += (char) c;
-                }
-                else if (c >= 0x10000 && c <= 0x10ffff)
-                {
-                    const auto v = c - 0x10000;
-                    writeEscapedUnit (out, 0xd800 + (v >> 10));
-                    writeEscapedUnit (out, 0xdc00 + (v & 0x3ff));
-                }
-                else
-                {
-                    writeEscapedUnit (out, c);
-                }
-                break;
-        }
-    }
-
-    out += '"';
+    appendDocumentString (out, text);
 }
 
-std::string doubleText (double value);
 
 void writeValue (std::string& out, const juce::var& v)
 {
@@ -512,7 +573,7 @@ void writeValue (std::string& out, const juce::var& v)
     }
     else if (v.isDouble())
     {
-        out += doubleText (static_cast<double> (v));
+        appendDocumentDouble (out, static_cast<double> (v));
     }
     else if (auto* array = v.getArray())
     {
@@ -552,6 +613,11 @@ void writeValue (std::string& out, const juce::var& v)
 }
 } // namespace
 
+bool isStrictUtf8 (const char* utf8, size_t numBytes)
+{
+    return isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes);
+}
+
 std::optional<juce::var> parseDocumentJson (const char* utf8, size_t numBytes)
 {
     if (utf8 == nullptr)
@@ -573,38 +639,48 @@ std::optional<juce::var> parseDocumentJson (const char* utf8, size_t numBytes)
 namespace
 {
 // Digits after the point (in the mantissa, for the scientific form).
-int decimalPlaces (const std::string& text)
+int decimalPlaces (std::string_view text)
 {
     const auto point = text.find ('.');
 
-    if (point == std::string::npos)
+    if (point == std::string_view::npos)
         return 0;
 
     const auto exponent = text.find_first_of ("eE", point);
-    return (int) ((exponent == std::string::npos ? text.size() : exponent) - point - 1);
+    return (int) ((exponent == std::string_view::npos ? text.size() : exponent) - point - 1);
 }
 
-std::string stripTrailingZeros (std::string text)
+// Trailing zeros of the mantissa go, keeping one digit after the point.
+void appendWithoutTrailingZeros (std::string& out, std::string_view text)
 {
     const auto point = text.find ('.');
 
-    if (point == std::string::npos)
-        return text;
+    if (point == std::string_view::npos)
+    {
+        out.append (text);
+        return;
+    }
 
     const auto exponent = text.find_first_of ("eE", point);
-    auto mantissa = text.substr (0, exponent == std::string::npos ? text.size() : exponent);
-    const auto tail = exponent == std::string::npos ? std::string() : text.substr (exponent);
+    auto mantissaEnd = exponent == std::string_view::npos ? text.size() : exponent;
 
-    while (mantissa.back() == '0' && mantissa[mantissa.size() - 2] != '.')
-        mantissa.pop_back();
+    while (text[mantissaEnd - 1] == '0' && text[mantissaEnd - 2] != '.')
+        --mantissaEnd;
 
-    return mantissa + tail;
+    out.append (text.substr (0, mantissaEnd));
+
+    if (exponent != std::string_view::npos)
+        out.append (text.substr (exponent));
 }
+} // namespace
 
-std::string doubleText (double value)
+void appendDocumentDouble (std::string& out, double value)
 {
     if (! std::isfinite (value))
-        return "null";
+    {
+        out += "null";
+        return;
+    }
 
     constexpr int maximumDecimals = 15;
     char buffer[64];
@@ -617,24 +693,114 @@ std::string doubleText (double value)
     const auto format = scientific ? std::chars_format::scientific : std::chars_format::fixed;
 
     auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, format);
-    std::string text (buffer, result.ptr);
+    std::string_view text (buffer, (size_t) (result.ptr - buffer));
+    const auto start = out.size();
 
     if (decimalPlaces (text) > maximumDecimals)
     {
         result = std::to_chars (buffer, buffer + sizeof (buffer), value, format, maximumDecimals);
-        text = stripTrailingZeros (std::string (buffer, result.ptr));
+        appendWithoutTrailingZeros (out, std::string_view (buffer, (size_t) (result.ptr - buffer)));
+    }
+    else
+    {
+        out.append (text);
     }
 
-    if (! scientific && text.find ('.') == std::string::npos)
-        text += ".0";
-
-    return text;
+    if (! scientific && out.find ('.', start) == std::string::npos)
+        out += ".0";
 }
-} // namespace
+
+void appendDocumentString (std::string& out, const juce::String& text)
+{
+    out += '"';
+    const auto* bytes = text.toRawUTF8();
+
+    for (;;)
+    {
+        const auto c = (unsigned char) *bytes;
+
+        if (c == 0)
+            break;
+
+        // Printable ASCII other than the quote and the backslash is copied as it is.
+        if (c >= 32 && c < 127 && c != '"' && c != '\\')
+        {
+            const auto* run = bytes;
+
+            while (*run != 0 && (unsigned char) *run >= 32 && (unsigned char) *run < 127 && *run != '"' && *run != '\\')
+                ++run;
+
+            out.append (bytes, (size_t) (run - bytes));
+            bytes = run;
+            continue;
+        }
+
+        juce::CharPointer_UTF8 pointer (bytes);
+        auto codePoint = (uint32_t) pointer.getAndAdvance();
+        bytes = pointer.getAddress();
+
+        // Only bytes that are not UTF-8 decode to these; the parser refuses their escapes.
+        constexpr uint32_t replacement = 0xfffd;
+        const auto isHighSurrogate = [] (uint32_t c) { return c >= 0xd800 && c <= 0xdbff; };
+        const auto isLowSurrogate = [] (uint32_t c) { return c >= 0xdc00 && c <= 0xdfff; };
+
+        if (codePoint == 0 || codePoint > 0x10ffff || isLowSurrogate (codePoint))
+        {
+            codePoint = replacement;
+        }
+        else if (isHighSurrogate (codePoint))
+        {
+            // Surrogates encoded one by one: a pair is kept as the character it stands for.
+            auto next = pointer;
+            const auto low = (uint32_t) (*bytes != 0 ? next.getAndAdvance() : 0);
+
+            if (isLowSurrogate (low))
+            {
+                writeEscapedUnit (out, codePoint);
+                writeEscapedUnit (out, low);
+                bytes = next.getAddress();
+                continue;
+            }
+
+            codePoint = replacement;
+        }
+
+        switch (codePoint)
+        {
+            case '"':  out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b";  break;
+            case '\f': out += "\\f";  break;
+            case '\t': out += "\\t";  break;
+            case '\r': out += "\\r";  break;
+            case '\n': out += "\\n";  break;
+            default:
+                if (codePoint >= 32 && codePoint < 127)   // an over-long encoding of a plain character
+                {
+                    out += (char) codePoint;
+                }
+                else if (codePoint >= 0x10000 && codePoint <= 0x10ffff)
+                {
+                    const auto v = codePoint - 0x10000;
+                    writeEscapedUnit (out, 0xd800 + (v >> 10));
+                    writeEscapedUnit (out, 0xdc00 + (v & 0x3ff));
+                }
+                else
+                {
+                    writeEscapedUnit (out, codePoint);
+                }
+                break;
+        }
+    }
+
+    out += '"';
+}
 
 juce::String formatDocumentDouble (double value)
 {
-    return doubleText (value);
+    std::string text;
+    appendDocumentDouble (text, value);
+    return text;
 }
 
 juce::String formatDocumentJson (const juce::var& value)

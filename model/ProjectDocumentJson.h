@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 namespace pedagogical
 {
@@ -20,10 +21,20 @@ constexpr int maximumDocumentNestingDepth = 256;
 // a NUL character in a string or nesting deeper than the limit.
 std::optional<juce::var> parseDocumentJson (const char* utf8, size_t numBytes);
 
+// Strict UTF-8: no over-long forms, surrogates or code points past U+10FFFF (juce::CharPointer_UTF8's
+// own test lets those through, and such text cannot be saved as it is).
+bool isStrictUtf8 (const char* utf8, size_t numBytes);
+
 // One line of JSON: objects as {"key": value, ...}, arrays as [a, b], non-ASCII characters escaped,
 // doubles always with a fraction or an exponent and at most 15 decimal places, non-finite doubles null.
 juce::String formatDocumentJson (const juce::var& value);
 
 // The text of one double as the document writes it.
 juce::String formatDocumentDouble (double value);
+
+// The same texts appended to out: a double, and a string with its quotes and escapes. A string
+// that is not valid UTF-8 still gives text the parser reads: a NUL, a lone surrogate or a code
+// point past U+10FFFF is written as U+FFFD.
+void appendDocumentDouble (std::string& out, double value);
+void appendDocumentString (std::string& out, const juce::String& text);
 } // namespace pedagogical

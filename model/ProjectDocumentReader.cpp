@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 namespace pedagogical
 {
@@ -81,7 +83,12 @@ bool optionalStringPropertiesValid (const juce::DynamicObject& o, Keys keys)    
 
 int wholeNumber (const juce::DynamicObject& o, const char* key)
 {
-    const auto d = (double) o.getProperty (documentKey (key));
+    return wholeNumber (o.getProperty (documentKey (key)));
+}
+
+int wholeNumber (const juce::var& value)
+{
+    const auto d = (double) value;
 
     if (! (d > (double) std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
@@ -292,10 +299,22 @@ bool readMaster (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel
 
 bool checkAcrossSections (ReadContext& ctx, ProjectModel& m)
 {
-    std::set<juce::String> ids;
+    // The model's strings outlive the check, so their bytes serve as keys without copies.
+    size_t idCount = m.tracks.size() + m.instrumentTracks.size() + m.auxTracks.size() + m.groupTracks.size()
+                   + m.markers.size();
+
+    for (const auto& track : m.tracks)
+        idCount += track.clips.size();
+
+    for (const auto& track : m.instrumentTracks)
+        for (const auto& clip : track.clips)
+            idCount += 1 + clip.notes.size();
+
+    std::unordered_set<std::string_view> ids;
+    ids.reserve (idCount);
     const auto addUniqueId = [&ids] (const juce::String& id)
     {
-        return id.isNotEmpty() && ids.insert (id).second;
+        return id.isNotEmpty() && ids.insert (std::string_view (id.toRawUTF8())).second;
     };
 
     const auto duplicate = [&ctx] { return ctx.fail (fr (u8"Le manifeste contient des identifiants dupliqués.")); };
@@ -421,6 +440,39 @@ namespace
 // Applies each folder name of a "/"-separated path to base, resolving "." and ".." as it goes.
 juce::File applyPathComponents (juce::File base, const juce::String& path)
 {
+    // Plain names (none empty, "." or "..", none starting with "~", which getChildFile would take
+    // for the home folder) append as they are: what the loop below gives, without reparsing the
+    // path at every name.
+    const auto* rest = path.toRawUTF8();
+    rest += (*rest == '/') ? 1 : 0;
+    bool plain = true;
+
+    for (const auto* name = rest; plain && *rest != 0;)
+    {
+        const auto* end = name;
+
+        while (*end != 0 && *end != '/')
+            ++end;
+
+        const auto length = end - name;
+        plain = length > 0 && *name != '~' && ! (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.')));
+
+        if (*end == 0)
+            break;
+
+        name = end + 1;
+    }
+
+    if (plain)
+    {
+        if (*rest == 0)
+            return base;
+
+        const auto& prefix = base.getFullPathName();
+        return juce::File::createFileWithoutCheckingPath ((prefix.endsWithChar ('/') ? prefix : prefix + "/")
+                                                          + juce::String (juce::CharPointer_UTF8 (rest)));
+    }
+
     for (const auto& component : juce::StringArray::fromTokens (path, "/", ""))
     {
         if (component.isEmpty() || component == ".")
@@ -525,7 +577,8 @@ bool readProjectDocument (const juce::var& rootVar, const juce::File& documentFo
 bool readProjectDocumentText (const char* utf8, size_t numBytes, const juce::File& documentFolder,
                               ProjectModel& model, juce::String& error)
 {
-    const auto parsed = parseDocumentJson (utf8, numBytes);
+    const auto parsed = numBytes <= maximumDocumentBytes ? parseDocumentJson (utf8, numBytes)
+                                                         : std::optional<juce::var>();
 
     if (! parsed.has_value())
     {
@@ -546,7 +599,7 @@ bool ProjectModel::loadFromFile (const juce::File& file, juce::String& error)
 
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (file.getSize() > (juce::int64) maximumDocumentBytes || ! file.loadFileAsData (bytes))
     {
         error = fr (u8"Ce fichier n’est pas un projet compatible (version 1, 2, 3, 4, 5, 6, 7 ou 8).");
         return false;

@@ -60,6 +60,7 @@ inline juce::String text (const juce::DynamicObject& o, const char* key)
 // A whole number as int32. Values beyond int32 saturate at its ends, which lie outside every
 // accepted range, so a huge value is refused by the field's range test instead of wrapping into it.
 int wholeNumber (const juce::DynamicObject& o, const char* key);
+int wholeNumber (const juce::var& value);
 
 // Keys of the insert block.
 const Keys& insertNumberKeys();

@@ -1,316 +1,349 @@
 #include "model/ProjectDocument.h"
+#include "model/ProjectDocumentJson.h"
+#include "model/ProjectDocumentSchema.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace pedagogical
 {
 namespace
 {
-using Object = juce::DynamicObject;
-
-// The writer's types: int32 fields as integers, doubles as floating values, so that a whole double
-// such as 44100 still reads back as a number and the text shows which is which.
-juce::var asDouble (double value)   { return juce::var (value); }
-juce::var asInt (int value)         { return juce::var (value); }
-
-void writeEarlyInsertParameters (Object& o, const StandardInsertParameters& p)
+// The document as a tree of juce::var: int fields as integers, doubles as floating values, so that
+// a whole double such as 44100 still reads back as a number and the text shows which is which.
+class TreeBuilder
 {
-    o.setProperty (documentKey ("eqLowGainDb"), asDouble (p.eqLowGainDb));
-    o.setProperty (documentKey ("eqMidGainDb"), asDouble (p.eqMidGainDb));
-    o.setProperty (documentKey ("eqMidFrequencyHz"), asDouble (p.eqMidFrequencyHz));
-    o.setProperty (documentKey ("eqMidQ"), asDouble (p.eqMidQ));
-    o.setProperty (documentKey ("eqHighGainDb"), asDouble (p.eqHighGainDb));
-    o.setProperty (documentKey ("compressorThresholdDb"), asDouble (p.compressorThresholdDb));
-    o.setProperty (documentKey ("compressorRatio"), asDouble (p.compressorRatio));
-    o.setProperty (documentKey ("compressorAttackMs"), asDouble (p.compressorAttackMs));
-    o.setProperty (documentKey ("compressorReleaseMs"), asDouble (p.compressorReleaseMs));
-}
+public:
+    explicit TreeBuilder (juce::DynamicObject& root) : current (&root) {}
 
-void writeInsertBlock (Object& o, const StandardInsertParameters& p)
-{
-    writeEarlyInsertParameters (o, p);
-    writeExtendedInsertParameters (o, p);
-}
+    void text (const char* key, const juce::String& value)        { set (key, value); }
+    void mediaPath (const char* key, const juce::String& value)   { set (key, value); }
+    void enumName (const char* key, const char* value)            { set (key, juce::String (value)); }
+    void number (const char* key, double value)                   { set (key, value); }
+    void integer (const char* key, int value)                     { set (key, value); }
+    void flag (const char* key, bool value)                       { set (key, value); }
 
-// The strip block; audio tracks add their input name after the monitoring switch.
-template <typename Track>
-void writeStripBlock (Object& o, const Track& t, const juce::String* inputName)
-{
-    o.setProperty (documentKey ("volumeDb"), asDouble (t.volumeDb));
-    o.setProperty (documentKey ("pan"), asDouble (t.pan));
-    o.setProperty (documentKey ("muted"), t.muted);
-    o.setProperty (documentKey ("solo"), t.solo);
-    o.setProperty (documentKey ("recordArmed"), t.recordArmed);
-    o.setProperty (documentKey ("inputMonitoring"), t.inputMonitoring);
-
-    if (inputName != nullptr)
-        o.setProperty (documentKey ("inputName"), *inputName);
-
-    o.setProperty (documentKey ("eqEnabled"), t.eqEnabled);
-    o.setProperty (documentKey ("compressorEnabled"), t.compressorEnabled);
-    o.setProperty (documentKey ("compressorBeforeEq"), t.compressorBeforeEq);
-    writeInsertBlock (o, t.inserts);
-    o.setProperty (documentKey ("delaySendDb"), asDouble (t.delaySendDb));
-    o.setProperty (documentKey ("reverbSendDb"), asDouble (t.reverbSendDb));
-    o.setProperty (documentKey ("delaySendMuted"), t.delaySendMuted);
-    o.setProperty (documentKey ("reverbSendMuted"), t.reverbSendMuted);
-    o.setProperty (documentKey ("delaySendPreFader"), t.delaySendPreFader);
-    o.setProperty (documentKey ("reverbSendPreFader"), t.reverbSendPreFader);
-}
-
-template <typename Record, typename Writer>
-juce::var arrayOf (const std::vector<Record>& records, Writer&& write)
-{
-    juce::Array<juce::var> elements;
-    elements.ensureStorageAllocated ((int) records.size());
-
-    for (const auto& record : records)
+    template <typename Body, typename Record>
+    void object (const char* key, Body&& body, const Record& record)
     {
-        auto* object = new Object();
-        juce::var element (object);
-        write (*object, record);
-        elements.add (element);
+        set (key, nested (body, record));
     }
 
-    return juce::var (elements);
-}
-
-void writeAudioClip (Object& o, const AudioClip& c)
-{
-    o.setProperty (documentKey ("id"), c.id);
-    o.setProperty (documentKey ("name"), c.name);
-    o.setProperty (documentKey ("source"), c.source.getFullPathName());
-    o.setProperty (documentKey ("startSeconds"), asDouble (c.startSeconds));
-    o.setProperty (documentKey ("startBeats"), asDouble (c.startBeats));
-    o.setProperty (documentKey ("durationSeconds"), asDouble (c.durationSeconds));
-    o.setProperty (documentKey ("sourceOffsetSeconds"), asDouble (c.sourceOffsetSeconds));
-    o.setProperty (documentKey ("sourceDurationSeconds"), asDouble (c.sourceDurationSeconds));
-    o.setProperty (documentKey ("sourceSampleRate"), asDouble (c.sourceSampleRate));
-    o.setProperty (documentKey ("fadeInSeconds"), asDouble (c.fadeInSeconds));
-    o.setProperty (documentKey ("fadeOutSeconds"), asDouble (c.fadeOutSeconds));
-    o.setProperty (documentKey ("gainDb"), asDouble (c.gainDb));
-    o.setProperty (documentKey ("repeatSourceId"), c.repeatSourceId);
-    o.setProperty (documentKey ("enabled"), c.enabled);
-}
-
-void writeCrossfade (Object& o, const Crossfade& x)
-{
-    o.setProperty (documentKey ("leftClipId"), x.leftClipId);
-    o.setProperty (documentKey ("rightClipId"), x.rightClipId);
-    o.setProperty (documentKey ("durationSeconds"), asDouble (x.durationSeconds));
-}
-
-void writeAudioTrack (Object& o, const AudioTrack& t)
-{
-    o.setProperty (documentKey ("id"), t.id);
-    o.setProperty (documentKey ("type"), "audio");
-    o.setProperty (documentKey ("name"), t.name);
-    o.setProperty (documentKey ("channels"), asInt (t.channels));
-    o.setProperty (documentKey ("output"), t.output);
-    writeStripBlock (o, t, &t.inputName);
-    o.setProperty (documentKey ("clips"), arrayOf (t.clips, writeAudioClip));
-    o.setProperty (documentKey ("crossfades"), arrayOf (t.crossfades, writeCrossfade));
-}
-
-juce::var synthObject (const SynthState& s)
-{
-    auto* o = new Object();
-    juce::var result (o);
-    o->setProperty (documentKey ("waveform"), juce::String (waveformName (s.waveform)));
-    o->setProperty (documentKey ("octave"), asInt (s.octave));
-    o->setProperty (documentKey ("cutoffHz"), asDouble (s.cutoffHz));
-    o->setProperty (documentKey ("resonance"), asDouble (s.resonance));
-    o->setProperty (documentKey ("attackSeconds"), asDouble (s.attackSeconds));
-    o->setProperty (documentKey ("decaySeconds"), asDouble (s.decaySeconds));
-    o->setProperty (documentKey ("sustainLevel"), asDouble (s.sustainLevel));
-    o->setProperty (documentKey ("releaseSeconds"), asDouble (s.releaseSeconds));
-    o->setProperty (documentKey ("lfoTarget"), juce::String (lfoTargetName (s.lfoTarget)));
-    o->setProperty (documentKey ("lfoRateHz"), asDouble (s.lfoRateHz));
-    o->setProperty (documentKey ("lfoDepth"), asDouble (s.lfoDepth));
-    o->setProperty (documentKey ("masterLevelDb"), asDouble (s.masterLevelDb));
-    return result;
-}
-
-juce::var samplerObject (const SamplerState& s)
-{
-    auto* o = new Object();
-    juce::var result (o);
-    o->setProperty (documentKey ("startRatio"), asDouble (s.startRatio));
-    o->setProperty (documentKey ("endRatio"), asDouble (s.endRatio));
-    o->setProperty (documentKey ("transposeSemitones"), asInt (s.transposeSemitones));
-    o->setProperty (documentKey ("mode"), juce::String (samplerModeName (s.mode)));
-    o->setProperty (documentKey ("attackSeconds"), asDouble (s.attackSeconds));
-    o->setProperty (documentKey ("releaseSeconds"), asDouble (s.releaseSeconds));
-    o->setProperty (documentKey ("reverse"), s.reverse);
-    return result;
-}
-
-juce::var grooveboxObject (const GrooveboxState& g)
-{
-    auto* o = new Object();
-    juce::var result (o);
-    o->setProperty (documentKey ("syncMode"), juce::String (grooveboxSyncModeName (g.syncMode)));
-    o->setProperty (documentKey ("standaloneTempo"), asDouble (g.standaloneTempo));
-
-    juce::Array<juce::var> voices;
-
-    for (int i = 0; i < (int) g.voices.size(); ++i)
+    template <typename Element, typename List>
+    void array (const char* key, Element&& element, const List& records)
     {
-        const auto& voice = g.voices[(size_t) i];
-        auto* v = new Object();
-        juce::var element (v);
-        v->setProperty (documentKey ("voice"), juce::String (grooveboxVoiceName (i)));
-        v->setProperty (documentKey ("volumeDb"), asDouble (voice.volumeDb));
-        v->setProperty (documentKey ("variant"), asInt (voice.variant));
+        juce::Array<juce::var> elements;
+        elements.ensureStorageAllocated ((int) records.size());
 
-        juce::Array<juce::var> steps;
+        for (const auto& record : records)
+            elements.add (nested (element, record));
 
-        for (auto step : voice.steps)
-            steps.add (asInt (step));
-
-        v->setProperty (documentKey ("steps"), steps);
-        voices.add (element);
+        set (key, std::move (elements));
     }
 
-    o->setProperty (documentKey ("voices"), voices);
-    return result;
+    template <typename List>
+    void integers (const char* key, const List& values)
+    {
+        juce::Array<juce::var> elements;
+
+        for (auto value : values)
+            elements.add ((int) value);
+
+        set (key, std::move (elements));
+    }
+
+    template <typename Body, typename List>
+    void forEachVoice (const char* key, Body&& body, const List& voices)
+    {
+        juce::Array<juce::var> elements;
+
+        for (int i = 0; i < (int) voices.size(); ++i)
+            elements.add (nested ([&] (const auto& voice) { body (i, voice); }, voices[(size_t) i]));
+
+        set (key, std::move (elements));
+    }
+
+private:
+    template <typename Body, typename Record>
+    juce::var nested (Body&& body, const Record& record)
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var result (object);
+        auto* outer = std::exchange (current, object);
+        body (record);
+        current = outer;
+        return result;
+    }
+
+    void set (const char* key, juce::var value)
+    {
+        current->getProperties().set (documentKey (key), std::move (value));
+    }
+
+    juce::DynamicObject* current;
+};
+
+// The document's text, as formatDocumentJson gives it for the tree, written straight from the model.
+class TextWriter
+{
+public:
+    TextWriter (std::string& o, const juce::File* folder) : out (o), projectFolder (folder) {}
+
+    void text (const char* key, const juce::String& value)
+    {
+        keyOf (key);
+        appendDocumentString (out, value);
+    }
+
+    void mediaPath (const char* key, const juce::String& value)
+    {
+        keyOf (key);
+        appendDocumentString (out, projectFolder != nullptr ? documentMediaPathForSave (value, *projectFolder) : value);
+    }
+
+    void enumName (const char* key, const char* value)
+    {
+        keyOf (key);
+        appendDocumentString (out, juce::String (value));
+    }
+
+    void number (const char* key, double value)
+    {
+        keyOf (key);
+        appendDocumentDouble (out, value);
+    }
+
+    void integer (const char* key, int value)
+    {
+        keyOf (key);
+        appendInteger (value);
+    }
+
+    void flag (const char* key, bool value)
+    {
+        keyOf (key);
+        out += value ? "true" : "false";
+    }
+
+    template <typename Body, typename Record>
+    void object (const char* key, Body&& body, const Record& record)
+    {
+        keyOf (key);
+        nested (body, record);
+    }
+
+    template <typename Element, typename List>
+    void array (const char* key, Element&& element, const List& records)
+    {
+        keyOf (key);
+        out += '[';
+
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            if (i > 0)
+                out += ", ";
+
+            nested (element, records[i]);
+        }
+
+        out += ']';
+    }
+
+    template <typename List>
+    void integers (const char* key, const List& values)
+    {
+        keyOf (key);
+        out += '[';
+
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            if (i > 0)
+                out += ", ";
+
+            appendInteger (values[i]);
+        }
+
+        out += ']';
+    }
+
+    template <typename Body, typename List>
+    void forEachVoice (const char* key, Body&& body, const List& voices)
+    {
+        keyOf (key);
+        out += '[';
+
+        for (int i = 0; i < (int) voices.size(); ++i)
+        {
+            if (i > 0)
+                out += ", ";
+
+            nested ([&] (const auto& voice) { body (i, voice); }, voices[(size_t) i]);
+        }
+
+        out += ']';
+    }
+
+    template <typename Body, typename Record>
+    void nested (Body&& body, const Record& record)
+    {
+        out += '{';
+        needsComma = false;
+        body (record);
+        out += '}';
+        needsComma = true;
+    }
+
+private:
+    void keyOf (const char* key)
+    {
+        if (needsComma)
+            out += ", ";
+
+        out += '"';
+        out += key;
+        out += "\": ";
+        needsComma = true;
+    }
+
+    void appendInteger (int value)
+    {
+        char buffer[16];
+        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
+        out.append (buffer, (size_t) (result.ptr - buffer));
+    }
+
+    std::string& out;
+    const juce::File* projectFolder;
+    bool needsComma = false;
+};
+
+// Whether two values give the same text, without writing it when the answer is plain.
+bool sameText (const juce::String& a, const juce::String& b)
+{
+    const auto* x = a.toRawUTF8();
+    const auto* y = b.toRawUTF8();
+
+    if (x == y || std::strcmp (x, y) == 0)
+        return true;
+
+    // Different bytes may still escape alike (an over-long encoding, a code point past U+10FFFF).
+    std::string textA, textB;
+    appendDocumentString (textA, a);
+    appendDocumentString (textB, b);
+    return textA == textB;
 }
 
-void writeNote (Object& o, const MidiNote& n)
+bool sameNumber (double a, double b)
 {
-    o.setProperty (documentKey ("id"), n.id);
-    o.setProperty (documentKey ("noteNumber"), asInt (n.noteNumber));
-    o.setProperty (documentKey ("startBeats"), asDouble (n.startBeats));
-    o.setProperty (documentKey ("lengthBeats"), asDouble (n.lengthBeats));
-    o.setProperty (documentKey ("velocity"), asInt (n.velocity));
+    if (std::memcmp (&a, &b, sizeof (double)) == 0)
+        return true;
+
+    // Equal texts round both values to one of at most 15 decimals (of the mantissa, in scientific
+    // form), so values further apart than that differ in their text.
+    const auto scale = std::max ({ 1.0, std::abs (a), std::abs (b) });
+
+    if (std::abs (a - b) > 2.0e-15 * scale)
+        return false;
+
+    std::string textA, textB;
+    appendDocumentDouble (textA, a);
+    appendDocumentDouble (textB, b);
+    return textA == textB;
 }
 
-void writeMidiClip (Object& o, const MidiClip& c)
+// Walks two models together and stops at the first field whose text differs.
+class Comparison
 {
-    o.setProperty (documentKey ("id"), c.id);
-    o.setProperty (documentKey ("name"), c.name);
-    o.setProperty (documentKey ("startBeats"), asDouble (c.startBeats));
-    o.setProperty (documentKey ("lengthBeats"), asDouble (c.lengthBeats));
-    o.setProperty (documentKey ("sourceOffsetBeats"), asDouble (c.sourceOffsetBeats));
-    o.setProperty (documentKey ("sourceLengthBeats"), asDouble (c.sourceLengthBeats));
-    o.setProperty (documentKey ("enabled"), c.enabled);
-    o.setProperty (documentKey ("notes"), arrayOf (c.notes, writeNote));
-}
+public:
+    bool same = true;
 
-void writeInstrumentTrack (Object& o, const InstrumentTrack& t)
-{
-    o.setProperty (documentKey ("id"), t.id);
-    o.setProperty (documentKey ("name"), t.name);
-    o.setProperty (documentKey ("instrument"), t.instrument);
-    o.setProperty (documentKey ("samplerSource"), t.samplerSource.getFullPathName());
-    o.setProperty (documentKey ("samplerRootNote"), asInt (t.samplerRootNote));
-    o.setProperty (documentKey ("synth"), synthObject (t.synth));
-    o.setProperty (documentKey ("sampler"), samplerObject (t.sampler));
-    o.setProperty (documentKey ("groovebox"), grooveboxObject (t.groovebox));
-    o.setProperty (documentKey ("midiInputId"), t.midiInputId);
-    o.setProperty (documentKey ("midiInputName"), t.midiInputName);
-    o.setProperty (documentKey ("midiOutputId"), t.midiOutputId);
-    o.setProperty (documentKey ("midiOutputName"), t.midiOutputName);
-    o.setProperty (documentKey ("midiChannel"), asInt (t.midiChannel));
-    o.setProperty (documentKey ("output"), t.output);
-    writeStripBlock (o, t, nullptr);
-    o.setProperty (documentKey ("clips"), arrayOf (t.clips, writeMidiClip));
-}
+    void text (const char*, const juce::String& a, const juce::String& b)        { same = same && sameText (a, b); }
+    void mediaPath (const char*, const juce::String& a, const juce::String& b)   { same = same && sameText (a, b); }
+    void number (const char*, double a, double b)                               { same = same && sameNumber (a, b); }
+    void integer (const char*, int a, int b)                                    { same = same && a == b; }
+    void flag (const char*, bool a, bool b)                                     { same = same && a == b; }
 
-void writeAuxTrack (Object& o, const AuxTrack& a)
-{
-    o.setProperty (documentKey ("id"), a.id);
-    o.setProperty (documentKey ("name"), a.name);
-    o.setProperty (documentKey ("effect"), juce::String (auxEffectName (a.effect)));
-    o.setProperty (documentKey ("effectEnabled"), a.effectEnabled);
-    o.setProperty (documentKey ("delayTimingMode"), juce::String (delayTimingModeName (a.delayTimingMode)));
-    o.setProperty (documentKey ("delayNoteDivision"), juce::String (delayNoteDivisionName (a.delayNoteDivision)));
-    o.setProperty (documentKey ("delayLengthMs"), asInt (a.delayLengthMs));
-    o.setProperty (documentKey ("delayFeedbackPercent"), asDouble (a.delayFeedbackPercent));
-    o.setProperty (documentKey ("delayPingPong"), a.delayPingPong);
-    o.setProperty (documentKey ("reverbFamily"), juce::String (reverbFamilyName (a.reverbFamily)));
-    o.setProperty (documentKey ("reverbPreDelayMs"), asDouble (a.reverbPreDelayMs));
-    o.setProperty (documentKey ("reverbDecaySeconds"), asDouble (a.reverbDecaySeconds));
-    o.setProperty (documentKey ("reverbRoomSize"), asDouble (a.reverbRoomSize));
-    o.setProperty (documentKey ("reverbDamping"), asDouble (a.reverbDamping));
-    o.setProperty (documentKey ("chorusDepthMs"), asDouble (a.chorusDepthMs));
-    o.setProperty (documentKey ("chorusSpeedHz"), asDouble (a.chorusSpeedHz));
-    o.setProperty (documentKey ("chorusWidth"), asDouble (a.chorusWidth));
-    o.setProperty (documentKey ("volumeDb"), asDouble (a.volumeDb));
-    o.setProperty (documentKey ("muted"), a.muted);
-}
+    void enumName (const char*, const char* a, const char* b)
+    {
+        same = same && (std::strcmp (a, b) == 0 || sameText (juce::String (a), juce::String (b)));
+    }
 
-void writeGroupTrack (Object& o, const GroupTrack& g)
-{
-    o.setProperty (documentKey ("id"), g.id);
-    o.setProperty (documentKey ("name"), g.name);
-    o.setProperty (documentKey ("volumeDb"), asDouble (g.volumeDb));
-    o.setProperty (documentKey ("muted"), g.muted);
-    o.setProperty (documentKey ("eqEnabled"), g.eqEnabled);
-    o.setProperty (documentKey ("compressorEnabled"), g.compressorEnabled);
-    writeInsertBlock (o, g.inserts);
-}
+    template <typename Body, typename Record>
+    void object (const char*, Body&& body, const Record& a, const Record& b)
+    {
+        if (same)
+            body (a, b);
+    }
 
-void writeMarker (Object& o, const Marker& m)
-{
-    o.setProperty (documentKey ("id"), m.id);
-    o.setProperty (documentKey ("name"), m.name);
-    o.setProperty (documentKey ("timeSeconds"), asDouble (m.timeSeconds));
-}
+    template <typename Element, typename List>
+    void array (const char*, Element&& element, const List& a, const List& b)
+    {
+        same = same && a.size() == b.size();
+
+        for (size_t i = 0; same && i < a.size(); ++i)
+            element (a[i], b[i]);
+    }
+
+    template <typename List>
+    void integers (const char*, const List& a, const List& b)
+    {
+        same = same && a == b;
+    }
+
+    template <typename Body, typename List>
+    void forEachVoice (const char*, Body&& body, const List& a, const List& b)
+    {
+        same = same && a.size() == b.size();
+
+        for (int i = 0; same && i < (int) a.size(); ++i)
+            body (i, a[(size_t) i], b[(size_t) i]);
+    }
+};
 } // namespace
 
 void writeExtendedInsertParameters (juce::DynamicObject& o, const StandardInsertParameters& p)
 {
-    o.setProperty (documentKey ("eqLowFrequencyHz"), asDouble (p.eqLowFrequencyHz));
-    o.setProperty (documentKey ("eqHighMidGainDb"), asDouble (p.eqHighMidGainDb));
-    o.setProperty (documentKey ("eqHighMidFrequencyHz"), asDouble (p.eqHighMidFrequencyHz));
-    o.setProperty (documentKey ("eqHighMidQ"), asDouble (p.eqHighMidQ));
-    o.setProperty (documentKey ("eqHighFrequencyHz"), asDouble (p.eqHighFrequencyHz));
-    o.setProperty (documentKey ("eqHighPassEnabled"), p.eqHighPassEnabled);
-    o.setProperty (documentKey ("eqHighPassFrequencyHz"), asDouble (p.eqHighPassFrequencyHz));
-    o.setProperty (documentKey ("eqLowPassEnabled"), p.eqLowPassEnabled);
-    o.setProperty (documentKey ("eqLowPassFrequencyHz"), asDouble (p.eqLowPassFrequencyHz));
-    o.setProperty (documentKey ("eqInputGainDb"), asDouble (p.eqInputGainDb));
-    o.setProperty (documentKey ("eqOutputGainDb"), asDouble (p.eqOutputGainDb));
-    o.setProperty (documentKey ("compressorInputGainDb"), asDouble (p.compressorInputGainDb));
-    o.setProperty (documentKey ("compressorOutputGainDb"), asDouble (p.compressorOutputGainDb));
+    TreeBuilder builder (o);
+    documentschema::visitExtendedInsertParameters (builder, p);
 }
 
 juce::var ProjectModel::toJson() const
 {
-    auto* root = new Object();
+    auto* root = new juce::DynamicObject();
     juce::var document (root);
-
-    root->setProperty (documentKey ("documentType"), "ZendrelProject");
-    root->setProperty (documentKey ("formatVersion"), asInt (8));
-    root->setProperty (documentKey ("sampleRate"), asDouble (sampleRate));
-    root->setProperty (documentKey ("recordingBitDepth"), asInt (recordingBitDepth));
-    root->setProperty (documentKey ("tempo"), asDouble (tempo));
-    root->setProperty (documentKey ("metronomeEnabled"), metronomeEnabled);
-    root->setProperty (documentKey ("snapEnabled"), snapEnabled);
-    root->setProperty (documentKey ("snapDivision"), asInt (snapDivision));
-    root->setProperty (documentKey ("timeGrid"), timeGrid);
-    root->setProperty (documentKey ("timeGridIntervalSeconds"), asDouble (timeGridIntervalSeconds));
-    root->setProperty (documentKey ("countInBars"), asInt (countInBars));
-
-    auto* signature = new Object();
-    juce::var signatureVar (signature);
-    signature->setProperty (documentKey ("numerator"), asInt (numerator));
-    signature->setProperty (documentKey ("denominator"), asInt (denominator));
-    root->setProperty (documentKey ("timeSignature"), signatureVar);
-
-    auto* master = new Object();
-    juce::var masterVar (master);
-    master->setProperty (documentKey ("volumeDb"), asDouble (masterVolumeDb));
-    master->setProperty (documentKey ("muted"), masterMuted);
-    master->setProperty (documentKey ("eqEnabled"), masterEqEnabled);
-    master->setProperty (documentKey ("compressorEnabled"), masterCompressorEnabled);
-    writeInsertBlock (*master, masterInserts);
-    root->setProperty (documentKey ("master"), masterVar);
-
-    root->setProperty (documentKey ("tracks"), arrayOf (tracks, writeAudioTrack));
-    root->setProperty (documentKey ("auxTracks"), arrayOf (auxTracks, writeAuxTrack));
-    root->setProperty (documentKey ("groupTracks"), arrayOf (groupTracks, writeGroupTrack));
-    root->setProperty (documentKey ("markers"), arrayOf (markers, writeMarker));
-    root->setProperty (documentKey ("instrumentTracks"), arrayOf (instrumentTracks, writeInstrumentTrack));
+    TreeBuilder builder (*root);
+    documentschema::visitDocument (builder, *this);
     return document;
+}
+
+std::string writeProjectDocumentText (const ProjectModel& model, const juce::File* projectFolder)
+{
+    // Roughly the text's size, so that a large project's text is not copied as it grows.
+    size_t estimate = 4096;
+
+    for (const auto& track : model.tracks)
+        estimate += 1500 + 600 * track.clips.size();
+
+    for (const auto& track : model.instrumentTracks)
+        for (const auto& clip : track.clips)
+            estimate += 300 + 120 * clip.notes.size();
+
+    std::string text;
+    text.reserve (estimate);
+    TextWriter writer (text, projectFolder);
+    writer.nested ([&writer] (const ProjectModel& m) { documentschema::visitDocument (writer, m); }, model);
+    return text;
+}
+
+bool haveSameDocumentText (const ProjectModel& a, const ProjectModel& b)
+{
+    if (&a == &b)
+        return true;
+
+    Comparison comparison;
+    documentschema::visitDocument (comparison, a, b);
+    return comparison.same;
 }
 } // namespace pedagogical

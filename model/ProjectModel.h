@@ -152,6 +152,8 @@ public:
 
     /** Adds a note at a start counted from the clip's visible start, clamped into the window. */
     MidiNote& addMidiNote (MidiClip& clip, int noteNumber, double startBeats, double lengthBeats, int velocity);
+    /** Adds the notes (their ids ignored) as addMidiNote would one after the other, sorting once. */
+    void addMidiNotes (MidiClip& clip, const std::vector<MidiNote>& notes);
     bool removeMidiNote (juce::String clipId, juce::String noteId);
     bool setMidiNoteVelocity (const juce::String& clipId, const juce::String& noteId, int velocity);
     /** Start in source time; the note is cut at the source end. */
@@ -235,9 +237,12 @@ public:
         model is unchanged and `error` holds the message of the first failing check. */
     bool loadFromFile (const juce::File& file, juce::String& error);
 
-    /** Writes the document through a temporary sibling that then replaces projectFile, with media
-        inside the project folder stored relative to it; with keepBackup, an existing file is first
-        copied into "Backups" under a time-stamped name. */
+    /** Writes the document through a hidden temporary sibling that replaces projectFile in one
+        rename once every byte is on disk (replaceFileCompletely), with media inside the project
+        folder stored relative to it; with keepBackup, an existing file is first copied into
+        "Backups" under a time-stamped name. A read-only projectFile is refused with the
+        write-failure message before anything is written; the new file keeps the old one's
+        permissions. */
     bool saveToFile (const juce::File& projectFile, juce::String& error, bool keepBackup) const;
 
     // Media gathering
@@ -254,5 +259,13 @@ public:
 
 
 };
+
+/** Whether the two models give the same document text, that is whether
+    formatDocumentJson (a.toJson()) == formatDocumentJson (b.toJson()), without building either:
+    the fields are compared in the document's order and the walk stops at the first difference.
+    Strings count equal when their escaped texts are, doubles when their written texts are (two
+    doubles a rounding apart can share a text; -0.0 and 0.0 do not), fields the document does not
+    hold are ignored. For the unsaved-changes test against a kept copy of the saved model. */
+bool haveSameDocumentText (const ProjectModel& a, const ProjectModel& b);
 
 } // namespace pedagogical

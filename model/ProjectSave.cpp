@@ -1,6 +1,5 @@
-#include "model/FileCopy.h"
+#include "model/FileWriting.h"
 #include "model/ProjectDocument.h"
-#include "model/ProjectDocumentJson.h"
 
 namespace pedagogical
 {
@@ -36,61 +35,35 @@ bool backUpPreviousVersion (const juce::File& projectFile, juce::String& error)
     return true;
 }
 
-void makePathRelative (juce::DynamicObject& object, const char* key, const juce::File& projectFolder)
-{
-    if (object.hasProperty (key))
-        object.setProperty (key, documentMediaPathForSave (object.getProperty (key).toString(), projectFolder));
-}
-
-void makeMediaPathsRelative (const juce::var& document, const juce::File& projectFolder)
-{
-    const auto forEachObject = [] (const juce::var& list, auto&& action)
-    {
-        if (const auto* array = list.getArray())
-            for (const auto& element : *array)
-                if (auto* object = element.getDynamicObject())
-                    action (*object);
-    };
-
-    forEachObject (document["tracks"], [&] (juce::DynamicObject& track)
-    {
-        forEachObject (track.getProperty ("clips"), [&] (juce::DynamicObject& clip)
-        {
-            makePathRelative (clip, "source", projectFolder);
-        });
-    });
-
-    forEachObject (document["instrumentTracks"], [&] (juce::DynamicObject& track)
-    {
-        makePathRelative (track, "samplerSource", projectFolder);
-    });
-}
-
 } // namespace
 
 bool ProjectModel::saveToFile (const juce::File& projectFile, juce::String& error, bool keepBackup) const
 {
+    const auto cannotWrite = fr (u8"Impossible d'écrire le fichier temporaire.");
+
+    // A file its owner made read-only is not replaced behind their back (root's rename would).
+    if (isReadOnlyFile (projectFile))
+    {
+        error = cannotWrite;
+        return false;
+    }
+
     if (keepBackup && projectFile.existsAsFile() && ! backUpPreviousVersion (projectFile, error))
         return false;
 
-    const auto document = toJson();
-    makeMediaPathsRelative (document, projectFile.getParentDirectory());
-    const auto text = formatDocumentJson (document);
+    const auto projectFolder = projectFile.getParentDirectory();
+    const auto text = writeProjectDocumentText (*this, &projectFolder);
 
-    juce::TemporaryFile temporary (projectFile);
-
-    if (! writeFileCompletely (temporary.getFile(), text.toRawUTF8(), text.getNumBytesAsUTF8()))
+    const auto result = replaceFileCompletely (projectFile, [&] (CheckedFileOutput& out)
     {
-        error = fr (u8"Impossible d'écrire le fichier temporaire.");
-        return false;
-    }
+        return out.write (text.data(), text.size());
+    });
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
+    if (result == FileReplacement::cannotWrite)
+        error = cannotWrite;
+    else if (result == FileReplacement::cannotReplace)
         error = fr (u8"Impossible de remplacer le fichier du projet.");
-        return false;
-    }
 
-    return true;
+    return result == FileReplacement::replaced;
 }
 } // namespace pedagogical

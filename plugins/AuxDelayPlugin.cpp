@@ -13,11 +13,44 @@ namespace
     constexpr double smoothingSeconds = 0.025;
     constexpr double maxTailSeconds = 3.0;
 
-    // A sample that is not finite would stay in the line for good, even without feedback.
-    inline float finiteOrZero (float x) noexcept
+    using pluginframe::finiteOrZero;
+
+    // The lines, the write index and the block's channels, for one frame at a time.
+    template <bool stereo, bool pingPong>
+    struct DelayFrame
     {
-        return std::isfinite (x) ? x : 0.0f;
-    }
+        float* lineLeft;
+        float* lineRight;
+        int length;
+        float* outL;
+        float* outR;
+
+        // Sample i of the block: read both lines at (index, fraction), feed them at w, output the echo.
+        void run (int i, int w, int index, float fraction, float fb) const noexcept
+        {
+            // A sample that is not finite would stay in the line for good, even without feedback.
+            const float inL = finiteOrZero (outL[i]);
+            const float inR = stereo ? finiteOrZero (outR[i]) : inL;
+            const float dL = readDelayLineAt (lineLeft, length, index, fraction);
+            const float dR = readDelayLineAt (lineRight, length, index, fraction);
+
+            if constexpr (pingPong)
+            {
+                // The mono sum enters on the left; each echo crosses to the other side.
+                lineLeft[w] = (inL + inR) * 0.5f + fb * dR;
+                lineRight[w] = fb * dL;
+            }
+            else
+            {
+                lineLeft[w] = inL + fb * dL;
+                lineRight[w] = inR + fb * dR;
+            }
+
+            outL[i] = finiteOrZero (dL);
+            if constexpr (stereo)
+                outR[i] = finiteOrZero (dR);
+        }
+    };
 }
 
 AuxDelayPlugin::Parameters sanitiseAuxDelayParameters (AuxDelayPlugin::Parameters p)
@@ -143,38 +176,51 @@ void AuxDelayPlugin::Processor::process (const engine::PluginRenderContext& rc) 
 
     float* outL = buffer.getWritePointer (0, rc.bufferStartSample);
     float* outR = numChannels > 1 ? buffer.getWritePointer (1, rc.bufferStartSample) : nullptr;
-    const bool pingPong = current.pingPong && numChannels == 2;
-    const int lineLength = (int) left.size();
 
-    for (int i = 0; i < rc.bufferNumSamples; ++i)
+    if (numChannels == 1)
+        processFrames (DelayFrame<false, false> { left.data(), right.data(), (int) left.size(), outL, outR }, rc.bufferNumSamples);
+    else if (current.pingPong)
+        processFrames (DelayFrame<true, true> { left.data(), right.data(), (int) left.size(), outL, outR }, rc.bufferNumSamples);
+    else
+        processFrames (DelayFrame<true, false> { left.data(), right.data(), (int) left.size(), outL, outR }, rc.bufferNumSamples);
+}
+
+template <typename Frame>
+void AuxDelayPlugin::Processor::processFrames (const Frame& frame, int numSamples) noexcept
+{
+    const int length = frame.length;
+    int w = writeIndex;
+    int i = 0;
+
+    // While the delay or the feedback glides, every sample has its own.
+    for (; i < numSamples && (delaySamples.isSmoothing() || feedback.isSmoothing()); ++i)
     {
-        const float inL = finiteOrZero (outL[i]);
-        const float inR = outR != nullptr ? finiteOrZero (outR[i]) : inL;
+        const DelayReadPosition read (length, w, delaySamples.getNextValue());
+        frame.run (i, w, read.index, read.fraction, feedback.getNextValue());
 
-        const double d = (double) delaySamples.getNextValue();
-        const float dL = readDelayLineInterpolated (left, writeIndex, d);
-        const float dR = readDelayLineInterpolated (right, writeIndex, d);
-        const float fb = feedback.getNextValue();
-
-        if (pingPong)
-        {
-            // The mono sum enters on the left; each echo crosses to the other side.
-            left[(size_t) writeIndex] = (inL + inR) * 0.5f + fb * dR;
-            right[(size_t) writeIndex] = fb * dL;
-        }
-        else
-        {
-            left[(size_t) writeIndex] = inL + fb * dL;
-            right[(size_t) writeIndex] = inR + fb * dR;
-        }
-
-        outL[i] = finiteOrZero (dL);
-        if (outR != nullptr)
-            outR[i] = finiteOrZero (dR);
-
-        if (++writeIndex >= lineLength)
-            writeIndex = 0;
+        if (++w == length)
+            w = 0;
     }
+
+    // Settled: the read follows the write at a fixed distance.
+    if (i < numSamples)
+    {
+        const DelayReadPosition read (length, w, delaySamples.getTargetValue());
+        const float fb = feedback.getTargetValue();
+        int r = read.index;
+
+        for (; i < numSamples; ++i)
+        {
+            frame.run (i, w, r, read.fraction, fb);
+
+            if (++w == length)
+                w = 0;
+            if (++r == length)
+                r = 0;
+        }
+    }
+
+    writeIndex = w;
 }
 
 //==============================================================================

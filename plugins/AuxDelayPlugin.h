@@ -10,6 +10,9 @@
 namespace pedagogical
 {
 
+// Reaches the delay's and the reverb's processor state from the tests, which define it.
+struct AuxEffectTestPeer;
+
 // The delay of an auxiliary return: a stereo delay with feedback and an optional ping-pong
 // mode. The return is fed by sends, so it outputs the delayed signal only.
 class AuxDelayPlugin final : public BuiltInPlugin<identities::auxDelay>
@@ -38,9 +41,8 @@ public:
     bool noTail() override;
     double getTailLength() const override;
 
-    const Processor& getProcessor() const noexcept { return *processor; }
-
 private:
+    friend struct AuxEffectTestPeer;
     std::unique_ptr<Processor> processor;
 
     JUCE_DECLARE_NON_COPYABLE (AuxDelayPlugin)
@@ -65,12 +67,13 @@ public:
     void process (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING;
     double getTailLength() const;
 
-    int getLineLength() const noexcept { return (int) left.size(); }
-    double getSampleRate() const noexcept { return sampleRate; }
-
 private:
+    friend struct AuxEffectTestPeer;
+
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    template <typename Frame>
+    void processFrames (const Frame&, int numSamples) noexcept;
     void tryAdoptPublished() noexcept;
     float delayTargetSamples() const noexcept;
     void jumpSmoothersToTargets() noexcept;

@@ -209,6 +209,7 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
     const auto& row = getReverbFamilyConstants (current.family);
     const auto samplesPerMs = (float) (sampleRate / 1000.0);
     const int preDelayLength = (int) preDelayLeft.size();
+    const int lateLength = (int) late[0].line.size();
 
     // Even reflections stay mostly on their side, odd ones cross over more.
     std::array<float, 6> cross {};
@@ -218,39 +219,20 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
     float* outL = buffer.getWritePointer (0, rc.bufferStartSample);
     float* outR = numChannels > 1 ? buffer.getWritePointer (1, rc.bufferStartSample) : nullptr;
 
-    float gainsSize = std::numeric_limits<float>::quiet_NaN(), gainsDecay = gainsSize;
-    std::array<float, 4> lateDelay {}, lateGain {};
-
-    for (int i = 0; i < rc.bufferNumSamples; ++i)
+    // Where one frame reads: each reflection and the pre-delayed input in the pre-delay lines
+    // (one position serves both sides), and each late line's echo in its own line.
+    struct Reads
     {
-        const float inL = outL[i];
-        const float inR = outR != nullptr ? outR[i] : inL;
-        const int p = preDelayWriteIndex;
+        std::array<DelayReadPosition, 6> early;
+        DelayReadPosition direct;
+        std::array<DelayReadPosition, 4> late;
+    };
 
-        // Written before any read, so that a zero pre-delay reads the current input.
-        preDelayLeft[(size_t) p] = inL;
-        preDelayRight[(size_t) p] = inR;
+    std::array<float, 4> lateDelay {}, lateGain {};
+    float gainsSize = std::numeric_limits<float>::quiet_NaN(), gainsDecay = gainsSize;
 
-        const float preDelay = preDelaySamples.getNextValue();
-        const float z = size.getNextValue();
-        const float t = decay.getNextValue();
-        const float h = damping.getNextValue();
-
-        const float earlyScale = z * 1.05f + 0.45f;
-
-        float earlyL = 0.0f, earlyR = 0.0f;
-        for (size_t k = 0; k < 6; ++k)
-        {
-            const float delay = earlyScale * row.reflectionDelaysMs[k] * samplesPerMs + preDelay;
-            const float tapL = readDelayLineInterpolated (preDelayLeft, p, delay);
-            const float tapR = readDelayLineInterpolated (preDelayRight, p, delay);
-            earlyL += row.reflectionGains[k] * ((1.0f - cross[k]) * tapL + cross[k] * tapR);
-            earlyR += row.reflectionGains[k] * ((1.0f - cross[k]) * tapR + cross[k] * tapL);
-        }
-
-        const float dL = readDelayLineInterpolated (preDelayLeft, p, preDelay);
-        const float dR = readDelayLineInterpolated (preDelayRight, p, preDelay);
-
+    auto readsFor = [&] (float preDelay, float z, float t)
+    {
         // The line gains change only while size or decay glide; pow is the costly part.
         if (z != gainsSize || t != gainsDecay)
         {
@@ -264,13 +246,46 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
             }
         }
 
+        const float earlyScale = z * 1.05f + 0.45f;
+        const int p = preDelayWriteIndex;
+        Reads reads;
+        for (size_t k = 0; k < 6; ++k)
+            reads.early[k] = DelayReadPosition (preDelayLength, p, earlyScale * row.reflectionDelaysMs[k] * samplesPerMs + preDelay);
+        reads.direct = DelayReadPosition (preDelayLength, p, preDelay);
+        for (size_t j = 0; j < 4; ++j)
+            reads.late[j] = DelayReadPosition (lateLength, late[j].writeIndex, lateDelay[j]);
+        return reads;
+    };
+
+    auto runFrame = [&] (int i, const Reads& reads, float c)
+    {
+        const float inL = outL[i];
+        const float inR = outR != nullptr ? outR[i] : inL;
+        const int p = preDelayWriteIndex;
+
+        // Written before any read, so that a zero pre-delay reads the current input.
+        preDelayLeft[(size_t) p] = inL;
+        preDelayRight[(size_t) p] = inR;
+
+        float earlyL = 0.0f, earlyR = 0.0f;
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const auto& at = reads.early[k];
+            const float tapL = readDelayLineAt (preDelayLeft.data(), preDelayLength, at.index, at.fraction);
+            const float tapR = readDelayLineAt (preDelayRight.data(), preDelayLength, at.index, at.fraction);
+            earlyL += row.reflectionGains[k] * ((1.0f - cross[k]) * tapL + cross[k] * tapR);
+            earlyR += row.reflectionGains[k] * ((1.0f - cross[k]) * tapR + cross[k] * tapL);
+        }
+
+        const float dL = readDelayLineAt (preDelayLeft.data(), preDelayLength, reads.direct.index, reads.direct.fraction);
+        const float dR = readDelayLineAt (preDelayRight.data(), preDelayLength, reads.direct.index, reads.direct.fraction);
+
         std::array<float, 4> l {};
         for (size_t j = 0; j < 4; ++j)
-            l[j] = readDelayLineInterpolated (late[j].line, late[j].writeIndex, lateDelay[j]);
+            l[j] = readDelayLineAt (late[j].line.data(), lateLength, reads.late[j].index, reads.late[j].fraction);
 
         // Householder matrix I - 2/N: lossless mixing of the four lines.
         const float half = (l[0] + l[1] + l[2] + l[3]) * 0.5f;
-        const float c = reverbDampingCoefficient (h, row.brightness);
         const std::array<float, 4> feed { 0.42f * dL + 0.05f * dR,
                                           0.05f * dL + 0.42f * dR,
                                           0.34f * (dL + dR) * 0.5f,
@@ -282,7 +297,7 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
             line.dampingState += ((l[j] - half) - line.dampingState) * c;
             line.line[(size_t) line.writeIndex] = finiteOr (lateGain[j] * line.dampingState + feed[j], 0.0f);
 
-            if (++line.writeIndex >= (int) line.line.size())
+            if (++line.writeIndex >= lateLength)
                 line.writeIndex = 0;
         }
 
@@ -292,6 +307,37 @@ void AuxReverbPlugin::Processor::process (const engine::PluginRenderContext& rc)
 
         if (++preDelayWriteIndex >= preDelayLength)
             preDelayWriteIndex = 0;
+    };
+
+    const int numSamples = rc.bufferNumSamples;
+    int i = 0;
+
+    // While a setting glides, every sample has its own delays and gains.
+    for (; i < numSamples && (preDelaySamples.isSmoothing() || size.isSmoothing() || decay.isSmoothing() || damping.isSmoothing()); ++i)
+    {
+        const float preDelay = preDelaySamples.getNextValue();
+        const float z = size.getNextValue();
+        const float t = decay.getNextValue();
+        const float h = damping.getNextValue();
+        runFrame (i, readsFor (preDelay, z, t), reverbDampingCoefficient (h, row.brightness));
+    }
+
+    // Settled: every read follows its write at a fixed distance.
+    if (i < numSamples)
+    {
+        auto reads = readsFor (preDelaySamples.getTargetValue(), size.getTargetValue(), decay.getTargetValue());
+        const float c = reverbDampingCoefficient (damping.getTargetValue(), row.brightness);
+
+        for (; i < numSamples; ++i)
+        {
+            runFrame (i, reads, c);
+
+            for (auto& at : reads.early)
+                at.advance (preDelayLength);
+            reads.direct.advance (preDelayLength);
+            for (auto& at : reads.late)
+                at.advance (lateLength);
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 namespace pedagogical
 {
 
+struct AuxEffectTestPeer;
+
 // The reverb of an auxiliary return: a stereo pre-delay, six early reflections per side and a
 // late field of four damped feedback lines mixed by a Householder matrix. The four families
 // differ only by their table of constants. Wet output only.
@@ -42,9 +44,8 @@ public:
     bool noTail() override;
     double getTailLength() const override;
 
-    const Processor& getProcessor() const noexcept { return *processor; }
-
 private:
+    friend struct AuxEffectTestPeer;
     std::unique_ptr<Processor> processor;
 
     JUCE_DECLARE_NON_COPYABLE (AuxReverbPlugin)
@@ -89,11 +90,9 @@ public:
     void process (const engine::PluginRenderContext&) ZENDREL_NONBLOCKING;
     double getTailLength() const;
 
-    int getPreDelayLineLength() const noexcept { return (int) preDelayLeft.size(); }
-    int getLateLineLength() const noexcept { return (int) late[0].line.size(); }
-    double getSampleRate() const noexcept { return sampleRate; }
-
 private:
+    friend struct AuxEffectTestPeer;
+
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     struct LateLine

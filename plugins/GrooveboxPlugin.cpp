@@ -3,6 +3,7 @@
 #include "SequenceLockedBlock.h"
 
 #include <engine/Edit.h>
+#include <engine/InstrumentMidi.h>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -119,6 +120,7 @@ GrooveboxPlugin::Processor::Processor (const engine::TempoSequence& tempo)
 void GrooveboxPlugin::Processor::prepare (double newSampleRate)
 {
     sampleRate = pluginframe::usableSampleRate (newSampleRate);
+    stopFadeLength = engine::StopFade::lengthFor (sampleRate);
     coefficients = groovebox::makeVoiceCoefficients (sampleRate);
     resetState();
 }
@@ -239,6 +241,14 @@ void GrooveboxPlugin::Processor::stopAllVoices() noexcept
         v.active = false;
 }
 
+// Playback stopped, jumped or looped: sounding voices fade out quickly instead of being cut.
+void GrooveboxPlugin::Processor::fadeOutAllVoices() noexcept
+{
+    for (auto& v : voices)
+        if (v.active && v.fadeLeft == 0)
+            v.fadeLeft = stopFadeLength;
+}
+
 groovebox::StereoValue GrooveboxPlugin::Processor::renderVoices() noexcept
 {
     float left = 0.0f, right = 0.0f;
@@ -250,8 +260,15 @@ groovebox::StereoValue GrooveboxPlugin::Processor::renderVoices() noexcept
             continue;
 
         const auto value = groovebox::renderVoice (i, v, coefficients, noiseState);
-        left += value.left;
-        right += value.right;
+        float fade = 1.0f;
+        if (v.fadeLeft > 0)
+        {
+            fade = (float) v.fadeLeft / (float) stopFadeLength;
+            if (--v.fadeLeft == 0)
+                v.active = false;
+        }
+        left += value.left * fade;
+        right += value.right * fade;
         ++v.samplesSinceTrigger;
     }
 
@@ -275,12 +292,8 @@ void GrooveboxPlugin::Processor::process (const engine::PluginRenderContext& rc)
     }
 
     auto* midi = rc.bufferForMidiMessages;
-    if (midi != nullptr)
-    {
-        if (midi->isAllNotesOff)
-            stopAllVoices();
-        midi->sortByTimestamp();
-    }
+    if (midi != nullptr && midi->isAllNotesOff)
+        fadeOutAllVoices();
 
     const int numSamples = rc.bufferNumSamples;
     double secondsPerSample = rc.editTime.getLength() / numSamples;
@@ -323,8 +336,7 @@ void GrooveboxPlugin::Processor::process (const engine::PluginRenderContext& rc)
                                                             rc.editTime.start, secondsPerSample, numSamples)
                         : groovebox::SampleSpan { 0, numSamples };
 
-    const int numMessages = midi != nullptr ? midi->size() : 0;
-    int nextMessage = 0;
+    engine::MidiBlockCursor cursor (midi, numSamples, sampleRate);
     const int numChannels = buffer.getNumChannels();
 
     for (int k = 0; k < numSamples; ++k)
@@ -360,18 +372,7 @@ void GrooveboxPlugin::Processor::process (const engine::PluginRenderContext& rc)
                 advanceOwnClock (true);
         }
 
-        while (nextMessage < numMessages)
-        {
-            const auto& message = (*midi)[nextMessage];
-            const double time = message.getTimeStamp();
-            const bool due = k == numSamples - 1 || time < 0.0 || std::round (time * sampleRate) <= (double) k;
-
-            if (! due)
-                break;
-
-            handleMidiMessage (message, inside);
-            ++nextMessage;
-        }
+        cursor.handleUpTo (k, [&] (const juce::MidiMessage& m) { handleMidiMessage (m, inside); });
 
         const auto out = renderVoices();
         const int index = rc.bufferStartSample + k;

@@ -19,7 +19,7 @@ class GrooveboxPlugin : public BuiltInPlugin<identities::groovebox, true>
 {
 public:
 
-    using Voice = GrooveboxVoice;
+    using Voice = GrooveboxVoiceState;
 
     static constexpr int numVoices = groovebox::numVoices;
     static constexpr int numSteps = 8;
@@ -66,11 +66,9 @@ public:
     bool takesMidiInput() override                       { return true; }
     bool isSynth() override                              { return true; }
 
-    // The DSP state, for tests and benchmarks that look inside.
-    Processor& getProcessor() noexcept { return *processor; }
-
 private:
     std::unique_ptr<Processor> processor;
+    friend struct GrooveboxTestPeer; // what tests and benchmarks define to look inside
 
     JUCE_DECLARE_NON_COPYABLE (GrooveboxPlugin)
 };
@@ -113,6 +111,10 @@ public:
     void resetState() noexcept;
     void process (const engine::PluginRenderContext&) noexcept ZENDREL_NONBLOCKING;
 
+private:
+    friend class GrooveboxPlugin;
+    friend struct GrooveboxTestPeer;
+
     SequenceLockedBlock<Parameters> published;
     Parameters current;
     std::array<Voice, numVoices> voices {};
@@ -123,10 +125,6 @@ public:
     std::atomic<double> renderRangeEnd;
     std::atomic<int> currentStep { -1 };
 
-    double getSampleRate() const noexcept { return sampleRate; }
-    std::uint32_t getNoiseState() const noexcept { return noiseState; }
-
-private:
     enum class Mode { idle, followTransport, projectClock, freeTempo };
 
     Mode chooseMode (const engine::PluginRenderContext&) const noexcept;
@@ -136,10 +134,12 @@ private:
     void triggerStep (int step) noexcept;
     void triggerVoice (int voice, int level) noexcept;
     void stopAllVoices() noexcept;
+    void fadeOutAllVoices() noexcept;
     groovebox::StereoValue renderVoices() noexcept;
 
     engine::TempoSequence::Cursor tempoCursor;
     double sampleRate = 44100.0;
+    int stopFadeLength = 1;
     groovebox::VoiceCoefficients coefficients = groovebox::makeVoiceCoefficients (44100.0);
 
     double previousBlockEnd;

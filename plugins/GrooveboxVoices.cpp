@@ -38,7 +38,7 @@ namespace
         { 64.0, 238.0, 0.010, 0.19, 1.35, 0.30, 0.88 },
         { 51.0, 156.0, 0.022, 0.38, 2.80, 0.16, 0.82 } } };
 
-    float renderKick (GrooveboxVoice& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
+    float renderKick (GrooveboxVoiceState& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
     {
         const auto& k = kickVariants[(size_t) v.variant];
         advanceRadians (v.phases[0], k.base + k.drop * decay (t, k.pitchTime), c.sampleRate);
@@ -60,7 +60,7 @@ namespace
         {  0.0, -10.0,  95.0,  9000.0, 0.043, 0.040, 0.62, 0.62, 2.45 },
         { -5.0, -17.0,  75.0,  7200.0, 0.060, 0.046, 0.66, 0.72, 2.80 } } };
 
-    float renderSnare (GrooveboxVoice& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
+    float renderSnare (GrooveboxVoiceState& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
     {
         const auto variant = (size_t) v.variant;
         const auto& s = snareVariants[variant];
@@ -97,7 +97,7 @@ namespace
         return voice == openHat ? h.openTime : h.closedTime;
     }
 
-    float renderHat (int voice, GrooveboxVoice& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
+    float renderHat (int voice, GrooveboxVoiceState& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
     {
         const auto& h = hatVariants[(size_t) v.variant];
         const double tau = hatTimeConstant (voice, v.variant);
@@ -128,7 +128,7 @@ namespace
         { { 0.0, 0.009, 0.0185, 0.0315 }, { 1.0, 0.82, 0.66, 0.0 }, 0.0185, 0.05, 0.16, 1250.0, 1.0, -0.08 },
         { { 0.0, 0.0125, 0.025, 0.037 },  { 1.0, 0.9, 0.8, 0.7 },   0.037,  0.13, 0.34, 1050.0, 1.2,  0.26 } } };
 
-    float renderClap (GrooveboxVoice& v, double t, const VoiceCoefficients& coefficients, std::uint32_t& noise) noexcept
+    float renderClap (GrooveboxVoiceState& v, double t, const VoiceCoefficients& coefficients, std::uint32_t& noise) noexcept
     {
         const auto& c = clapVariants[(size_t) v.variant];
 
@@ -151,7 +151,7 @@ namespace
     }
 
     //==========================================================================
-    float renderPercussion (GrooveboxVoice& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
+    float renderPercussion (GrooveboxVoiceState& v, double t, const VoiceCoefficients& c, std::uint32_t& noise) noexcept
     {
         const double sr = c.sampleRate;
         double out = 0.0;
@@ -308,7 +308,7 @@ double getVoiceEndTime (int voice, int variant) noexcept
     }
 }
 
-StereoValue renderVoice (int voice, GrooveboxVoice& v, const VoiceCoefficients& coefficients, std::uint32_t& noiseState) noexcept
+StereoValue renderVoice (int voice, GrooveboxVoiceState& v, const VoiceCoefficients& coefficients, std::uint32_t& noiseState) noexcept
 {
     const double sampleRate = coefficients.sampleRate;
     if (! v.active)

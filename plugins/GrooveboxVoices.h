@@ -7,7 +7,7 @@ namespace pedagogical
 {
 
 // One synthesised drum voice of the groovebox. A trigger clears every field but the ones it sets.
-struct GrooveboxVoice
+struct GrooveboxVoiceState
 {
     bool active = false;
     std::uint64_t samplesSinceTrigger = 0;
@@ -17,6 +17,7 @@ struct GrooveboxVoice
     std::array<float, 2> onePoleStates {};
     std::array<float, 2> filterA {};      // state-variable filter: s1, s2
     std::array<float, 2> filterB {};
+    int fadeLeft = 0;                     // samples of the stop fade still to go; 0 when not fading
 };
 
 namespace groovebox
@@ -89,7 +90,7 @@ namespace groovebox
 
     // Renders one sample of an active voice (nothing for an inactive one); a voice past its
     // end time becomes inactive. The caller increases samplesSinceTrigger afterwards.
-    StereoValue renderVoice (int voice, GrooveboxVoice&, const VoiceCoefficients&, std::uint32_t& noiseState) noexcept;
+    StereoValue renderVoice (int voice, GrooveboxVoiceState&, const VoiceCoefficients&, std::uint32_t& noiseState) noexcept;
 }
 
 } // namespace pedagogical

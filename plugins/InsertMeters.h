@@ -17,11 +17,6 @@ inline float peakFallFactor (double seconds) noexcept
     return (float) std::pow (0.001, seconds / 0.6);
 }
 
-inline float heldPeakAfterBlock (float held, float blockPeak, double seconds) noexcept
-{
-    return std::max (held * peakFallFactor (seconds), blockPeak);
-}
-
 inline float heldGainReductionAfterBlock (float held, float blockGainReductionDb, double seconds) noexcept
 {
     return std::max (held - (float) (30.0 * seconds), blockGainReductionDb);
@@ -46,10 +41,11 @@ struct InsertPeakMeters
 
     void update (const std::array<float, 2>& blockInput, const std::array<float, 2>& blockOutput, double seconds) noexcept
     {
+        const float fall = insertmeters::peakFallFactor (seconds);
         for (size_t c = 0; c < 2; ++c)
         {
-            heldInput[c] = insertmeters::heldPeakAfterBlock (heldInput[c], blockInput[c], seconds);
-            heldOutput[c] = insertmeters::heldPeakAfterBlock (heldOutput[c], blockOutput[c], seconds);
+            heldInput[c] = std::max (heldInput[c] * fall, blockInput[c]);
+            heldOutput[c] = std::max (heldOutput[c] * fall, blockOutput[c]);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "PedagogicalSamplerPlugin.h"
 #include "PluginFrame.h"
 
+#include <engine/InstrumentMidi.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 #include <algorithm>
@@ -101,6 +102,7 @@ PedagogicalSamplerPlugin::Processor::Processor()
 void PedagogicalSamplerPlugin::Processor::prepare (double newOutputRate)
 {
     outputRate = pluginframe::usableSampleRate (newOutputRate);
+    stopFadeLength = engine::StopFade::lengthFor (outputRate);
     initialised = true;
     resetState();
 }
@@ -287,6 +289,8 @@ PedagogicalSamplerPlugin::Processor::StereoValue PedagogicalSamplerPlugin::Proce
 
         const float left = leftData[i] + (leftData[next] - leftData[i]) * fraction;
         const float right = rightData[i] + (rightData[next] - rightData[i]) * fraction;
+        if (v.fadeLeft > 0)
+            level *= (float) v.fadeLeft / (float) stopFadeLength;
         const float gain = level * v.velocity;
         out.left += left * gain;
         out.right += right * gain;
@@ -295,6 +299,8 @@ PedagogicalSamplerPlugin::Processor::StereoValue PedagogicalSamplerPlugin::Proce
         v.position += v.reverse ? -v.increment : v.increment;
 
         if (v.releasing && (double) ++v.samplesSinceRelease >= v.releaseLength)
+            v.active = false;
+        if (v.fadeLeft > 0 && --v.fadeLeft == 0)
             v.active = false;
     }
 
@@ -307,6 +313,14 @@ void PedagogicalSamplerPlugin::Processor::stopAllVoices() noexcept
         v.active = false;
 
     playbackPosition.store (-1.0, std::memory_order_relaxed);
+}
+
+// Playback stopped, jumped or looped: sounding voices fade out quickly instead of being cut.
+void PedagogicalSamplerPlugin::Processor::fadeOutAllVoices() noexcept
+{
+    for (auto& v : voices)
+        if (v.active && v.fadeLeft == 0)
+            v.fadeLeft = stopFadeLength;
 }
 
 void PedagogicalSamplerPlugin::Processor::handleMidiMessage (const juce::MidiMessage& m) noexcept
@@ -359,33 +373,17 @@ void PedagogicalSamplerPlugin::Processor::process (const engine::PluginRenderCon
     adoptSettings();
 
     auto* midi = rc.bufferForMidiMessages;
-    if (midi != nullptr)
-    {
-        if (midi->isAllNotesOff)
-            stopAllVoices();
-        midi->sortByTimestamp();
-    }
+    if (midi != nullptr && midi->isAllNotesOff)
+        fadeOutAllVoices();
 
     const int numSamples = rc.bufferNumSamples;
-    const int numMessages = midi != nullptr ? midi->size() : 0;
+    engine::MidiBlockCursor cursor (midi, numSamples, outputRate);
     const int numChannels = buffer.getNumChannels();
-    int nextMessage = 0;
     float peakLeft = 0.0f, peakRight = 0.0f;
 
     for (int k = 0; k < numSamples; ++k)
     {
-        while (nextMessage < numMessages)
-        {
-            const auto& message = (*midi)[nextMessage];
-            const double time = message.getTimeStamp();
-            const bool due = k == numSamples - 1 || time < 0.0 || std::round (time * outputRate) <= (double) k;
-
-            if (! due)
-                break;
-
-            handleMidiMessage (message);
-            ++nextMessage;
-        }
+        cursor.handleUpTo (k, [this] (const juce::MidiMessage& m) { handleMidiMessage (m); });
 
         const auto out = renderSample();
         const int index = rc.bufferStartSample + k;

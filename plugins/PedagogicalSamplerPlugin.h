@@ -32,6 +32,7 @@ struct SamplerVoice
     std::uint64_t samplesSinceRelease = 0;
     std::uint64_t age = 0;
     float velocity = 0.0f;
+    int fadeLeft = 0;                // samples of the stop fade still to go; 0 when not fading
 };
 
 // Plays one mono or stereo sample chromatically from a root note, over a window of the sample,
@@ -82,11 +83,9 @@ public:
     bool takesMidiInput() override                       { return true; }
     bool isSynth() override                              { return true; }
 
-    // The DSP state, for tests and benchmarks that look inside.
-    Processor& getProcessor() noexcept { return *processor; }
-
 private:
     std::unique_ptr<Processor> processor;
+    friend struct SamplerTestPeer; // what tests and benchmarks define to look inside
 
     JUCE_DECLARE_NON_COPYABLE (PedagogicalSamplerPlugin)
 };
@@ -117,6 +116,10 @@ public:
     void prepare (double outputRate);
     void resetState() noexcept;
     void process (const engine::PluginRenderContext&) noexcept ZENDREL_NONBLOCKING;
+
+private:
+    friend class PedagogicalSamplerPlugin;
+    friend struct SamplerTestPeer;
 
     // Message thread, while not initialised.
     void replaceSample (juce::AudioBuffer<float>&& data, double rate);
@@ -161,10 +164,11 @@ public:
 
     bool initialised = false;
     double outputRate = 44100.0;
+    int stopFadeLength = 1;
 
-private:
     bool wrapOrStopAtWindowEnd (SamplerVoice&) const noexcept;
     void stopAllVoices() noexcept;
+    void fadeOutAllVoices() noexcept;
     void handleMidiMessage (const juce::MidiMessage&) noexcept;
     void publishPeaks (float left, float right) noexcept;
     void publishPosition() noexcept;

@@ -3,6 +3,7 @@
 #include <engine/Plugin.h>
 #include <engine/Realtime.h>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace pedagogical
@@ -52,6 +53,12 @@ namespace pluginframe
     inline double blockSeconds (int numSamples, double sampleRate) noexcept
     {
         return numSamples / std::max (sampleRate, 1.0);
+    }
+
+    // A sample as written out: one that is not finite becomes 0 (a select, not a branch).
+    inline float finiteOrZero (float x) noexcept
+    {
+        return std::abs (x) <= FLT_MAX ? x : 0.0f;
     }
 
     // A level in dB as a linear factor: 10^(dB/20), and 0 at -100 dB or below.

@@ -1,6 +1,7 @@
 #include "StandardCompressorPlugin.h"
 #include "BuiltInPluginIdentities.h"
 #include "PluginFrame.h"
+#include <cfloat>
 
 namespace pedagogical
 {
@@ -43,6 +44,128 @@ float compressorGainReductionDb (float levelDb, float thresholdDb, float ratio) 
     return (1.0f - 1.0f / ratio) * std::max (levelDb - thresholdDb, 0.0f);
 }
 
+// 10^(-(1 - 1/ratio) (20 log10 e - threshold) / 20) = 2^(-(1 - 1/ratio) log2 (e / t)) with t
+// the threshold as a gain. Taking the logarithm of e / t rather than of e keeps the exponent
+// exact where the reduction is small and the gain near 1.
+CompressorGainCurve::CompressorGainCurve (float thresholdDb, float ratio) noexcept
+    : thresholdGain ((float) std::pow (10.0, (double) thresholdDb / 20.0)),
+      inverseThreshold ((float) std::pow (10.0, -(double) thresholdDb / 20.0)),
+      slope ((float) -(1.0 - 1.0 / (double) ratio))
+{
+}
+
+//==============================================================================
+namespace
+{
+    struct SteadyRun
+    {
+        int samplesDone = 0;
+        float largestEnvelope = 0.0f;
+        std::array<float, 2> inputPeak {}, outputPeak {};
+    };
+
+    // Settled gains, in chunks: the detector and the envelope sample by sample (each envelope
+    // depends on the one before), then the gains of the chunk four at a time, none at all when
+    // the envelope stayed at or below the threshold, then the output. A chunk with a sample that
+    // is not finite is left untouched, with the envelope as it was before it, and the run stops
+    // there for the caller to go on sample by sample.
+    template <int numChannels>
+    SteadyRun runSteadyBlock (float* const* data, int numSamples, float gi, float go, float& envelope,
+                              float attack, float release, const CompressorGainCurve& curve) noexcept
+    {
+        constexpr int chunk = 64;
+        alignas (16) float envelopes[chunk];
+        alignas (16) float gains[chunk];
+
+        float* const l = data[0];
+        float* const r = data[numChannels - 1];
+        const float attackRest = 1.0f - attack, releaseRest = 1.0f - release;
+        const float threshold = curve.getThresholdGain();
+        SteadyRun run;
+
+        for (; run.samplesDone < numSamples; run.samplesDone += chunk)
+        {
+            const int n = std::min (chunk, numSamples - run.samplesDone);
+            float* const cl = l + run.samplesDone;
+            float* const cr = r + run.samplesDone;
+            float e = envelope, peakInLeft = 0.0f, peakInRight = 0.0f;
+            bool above = false, finite = true;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float ml = std::abs (gi * cl[i]);
+                float level = ml;
+                peakInLeft = std::max (peakInLeft, ml);
+                finite &= ml <= FLT_MAX;
+
+                if constexpr (numChannels == 2)
+                {
+                    const float mr = std::abs (gi * cr[i]);
+                    level = std::max (ml, mr);
+                    peakInRight = std::max (peakInRight, mr);
+                    finite &= mr <= FLT_MAX;
+                }
+
+                e = level > e ? attackRest * level + attack * e : releaseRest * level + release * e;
+                envelopes[i] = e;
+                above |= e > threshold;
+            }
+
+            if (! finite)
+                return run;
+
+            envelope = e;
+            run.inputPeak = { std::max (run.inputPeak[0], peakInLeft), std::max (run.inputPeak[1], peakInRight) };
+            float peakLeft = run.outputPeak[0], peakRight = run.outputPeak[1];
+
+            if (above)
+            {
+                const int rounded = (n + 3) & ~3;
+                for (int i = n; i < rounded; ++i)
+                    envelopes[i] = 0.0f;
+                curve.gainsFor (envelopes, gains, rounded);
+
+                for (int i = 0; i < n; ++i)
+                {
+                    run.largestEnvelope = std::max (run.largestEnvelope, envelopes[i]);
+                    const float yl = pluginframe::finiteOrZero (gains[i] * (gi * cl[i]) * go);
+                    cl[i] = yl;
+                    peakLeft = std::max (peakLeft, std::abs (yl));
+
+                    if constexpr (numChannels == 2)
+                    {
+                        const float yr = pluginframe::finiteOrZero (gains[i] * (gi * cr[i]) * go);
+                        cr[i] = yr;
+                        peakRight = std::max (peakRight, std::abs (yr));
+                    }
+                }
+            }
+            else
+            {
+                // At or below the threshold the gain is exactly 1.
+                for (int i = 0; i < n; ++i)
+                {
+                    run.largestEnvelope = std::max (run.largestEnvelope, envelopes[i]);
+                    const float yl = pluginframe::finiteOrZero ((gi * cl[i]) * go);
+                    cl[i] = yl;
+                    peakLeft = std::max (peakLeft, std::abs (yl));
+
+                    if constexpr (numChannels == 2)
+                    {
+                        const float yr = pluginframe::finiteOrZero ((gi * cr[i]) * go);
+                        cr[i] = yr;
+                        peakRight = std::max (peakRight, std::abs (yr));
+                    }
+                }
+            }
+
+            run.outputPeak = { peakLeft, peakRight };
+        }
+
+        return run;
+    }
+}
+
 //==============================================================================
 StandardCompressorPlugin::Processor::Processor()
 {
@@ -83,21 +206,54 @@ void StandardCompressorPlugin::Processor::adoptSettings (bool forced) noexcept
     pluginframe::setSmootherTarget (outputGain, pluginframe::gainFactorFromDb (current.outputGainDb));
     attackCoefficient = compressorTimeCoefficient (current.attackMs, sampleRate);
     releaseCoefficient = compressorTimeCoefficient (current.releaseMs, sampleRate);
+    curve = CompressorGainCurve (current.thresholdDb, current.ratio);
 }
 
-float StandardCompressorPlugin::Processor::followEnvelope (float detectorLevel, bool levelIsFinite) noexcept
+// Sample by sample: the gains ramp, and a sample that is not finite restarts the detector
+// rather than holding the envelope at infinity or NaN, and the strip silent, until a reset.
+void StandardCompressorPlugin::Processor::processRampingBlock (float* const* data, int numChannels, int numSamples,
+                                                               std::array<float, 2>& inputPeak, std::array<float, 2>& outputPeak,
+                                                               float& largestEnvelope) noexcept
 {
-    // A non-finite level would hold the envelope at infinity or NaN, and the strip silent,
-    // until the next reset: it restarts the detector instead.
-    if (! levelIsFinite)
+    for (int i = 0; i < numSamples; ++i)
     {
-        envelope = 0.0f;
-        return envelope;
-    }
+        const float gi = inputGain.getNextValue();
+        const float go = outputGain.getNextValue();
 
-    const float k = detectorLevel > envelope ? attackCoefficient : releaseCoefficient;
-    envelope = (1.0f - k) * detectorLevel + k * envelope;
-    return envelope;
+        std::array<float, 2> x {};
+        float detectorLevel = 0.0f;
+        bool detectorFinite = true;
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            x[c] = gi * data[c][i];
+            insertmeters::raisePeak (inputPeak[c], x[c]);
+
+            const float magnitude = std::abs (x[c]);
+            detectorFinite = detectorFinite && std::isfinite (magnitude);
+            detectorLevel = std::max (detectorLevel, magnitude);
+        }
+
+        if (detectorFinite)
+        {
+            const float k = detectorLevel > envelope ? attackCoefficient : releaseCoefficient;
+            envelope = (1.0f - k) * detectorLevel + k * envelope;
+        }
+        else
+        {
+            envelope = 0.0f;
+        }
+
+        largestEnvelope = std::max (largestEnvelope, envelope);
+        const float g = curve.gainFor (envelope);
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            const float y = pluginframe::finiteOrZero (g * x[c] * go);
+            data[c][i] = y;
+            insertmeters::raisePeak (outputPeak[c], y);
+        }
+    }
 }
 
 void StandardCompressorPlugin::Processor::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -109,44 +265,32 @@ void StandardCompressorPlugin::Processor::process (juce::AudioBuffer<float>& buf
         data[(size_t) c] = buffer.getWritePointer (c, startSample);
 
     std::array<float, 2> inputPeak {}, outputPeak {};
-    float blockGainReduction = 0.0f;
+    float largestEnvelope = 0.0f;
+    int done = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    if (numChannels > 0 && ! inputGain.isSmoothing() && ! outputGain.isSmoothing())
     {
-        const float gi = inputGain.getNextValue();
-        const float go = outputGain.getNextValue();
+        const float gi = inputGain.getTargetValue(), go = outputGain.getTargetValue();
+        const auto run = numChannels == 2
+            ? runSteadyBlock<2> (data.data(), numSamples, gi, go, envelope, attackCoefficient, releaseCoefficient, curve)
+            : runSteadyBlock<1> (data.data(), numSamples, gi, go, envelope, attackCoefficient, releaseCoefficient, curve);
 
-        std::array<float, 2> x {};
-        float detectorLevel = 0.0f;
-        bool detectorFinite = true;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto ch = (size_t) c;
-            x[ch] = gi * data[ch][i];
-            insertmeters::raisePeak (inputPeak[ch], x[ch]);
-
-            const float magnitude = std::abs (x[ch]);
-            detectorFinite = detectorFinite && std::isfinite (magnitude);
-            detectorLevel = std::max (detectorLevel, magnitude);
-        }
-
-        const float levelDb = compressorDetectorLevelDb (followEnvelope (detectorLevel, detectorFinite));
-        const float gainReduction = compressorGainReductionDb (levelDb, current.thresholdDb, current.ratio);
-        const float g = pluginframe::gainFactorFromDb (-gainReduction);
-        blockGainReduction = std::max (blockGainReduction, gainReduction);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto ch = (size_t) c;
-            float y = g * x[ch] * go;
-            if (! std::isfinite (y))
-                y = 0.0f;
-
-            data[ch][i] = y;
-            insertmeters::raisePeak (outputPeak[ch], y);
-        }
+        done = run.samplesDone;
+        inputPeak = run.inputPeak;
+        outputPeak = run.outputPeak;
+        largestEnvelope = run.largestEnvelope;
     }
+
+    if (done < numSamples)
+    {
+        std::array<float*, 2> rest {};
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+            rest[c] = data[c] + done;
+        processRampingBlock (rest.data(), numChannels, numSamples - done, inputPeak, outputPeak, largestEnvelope);
+    }
+
+    // The reduction grows with the envelope, so the block's largest is that of its largest envelope.
+    const float blockGainReduction = compressorGainReductionDb (compressorDetectorLevelDb (largestEnvelope), current.thresholdDb, current.ratio);
 
     const double seconds = pluginframe::blockSeconds (numSamples, sampleRate);
     peaks.update (inputPeak, outputPeak, seconds);
@@ -189,12 +333,12 @@ void StandardCompressorPlugin::applyToBuffer (const engine::PluginRenderContext&
 
 void StandardCompressorPlugin::setParameters (const Parameters& parameters)
 {
-    processor->published.write (sanitiseParameters (parameters));
+    processor->publish (sanitiseParameters (parameters));
 }
 
 StandardInsertTelemetry StandardCompressorPlugin::getTelemetry() const
 {
-    return readInsertTelemetry (processor->meters);
+    return processor->readTelemetry();
 }
 
 } // namespace pedagogical

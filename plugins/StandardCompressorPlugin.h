@@ -4,11 +4,16 @@
 #include "SequenceLockedBlock.h"
 #include "StandardInsertTelemetry.h"
 #include "BuiltInPlugin.h"
+#include "FastLog2Exp2.h"
 #include <engine/Realtime.h>
+#include <array>
+#include <cstring>
 #include <memory>
 
 namespace pedagogical
 {
+
+struct StandardInsertTestPeer;
 
 // The strip compressor: input gain, a peak detector linked across both channels, a hard-knee
 // gain computer, attack and release smoothing, output gain (the only make-up). Its settings
@@ -26,7 +31,7 @@ public:
         float outputGainDb = 0.0f;
     };
 
-    struct Processor;
+    class Processor;
 
     explicit StandardCompressorPlugin (const engine::PluginCreationInfo&);
     ~StandardCompressorPlugin() override;
@@ -44,9 +49,8 @@ public:
     // Message thread: the meters and gain reduction of the last block.
     StandardInsertTelemetry getTelemetry() const;
 
-    Processor& getProcessor() noexcept { return *processor; }
-
 private:
+    friend struct StandardInsertTestPeer;
     std::unique_ptr<Processor> processor;
 
     JUCE_DECLARE_NON_COPYABLE (StandardCompressorPlugin)
@@ -64,16 +68,67 @@ float compressorDetectorLevelDb (float envelope) noexcept;
 // Hard knee: (1 - 1/ratio) of the excess over the threshold, 0 at or below it.
 float compressorGainReductionDb (float levelDb, float thresholdDb, float ratio) noexcept;
 
+// The gain computer on the linear envelope: exactly 1 at or below the threshold, with no
+// logarithm or power there; above it 10^(-reduction/20), computed as a power of 2 of the base-2
+// logarithm of the envelope over the threshold, and 0 once the reduction reaches 100 dB.
+class CompressorGainCurve
+{
+public:
+    CompressorGainCurve() = default;
+    CompressorGainCurve (float thresholdDb, float ratio) noexcept;
+
+    float gainFor (float envelope) const noexcept
+    {
+        if (envelope <= thresholdGain)
+            return 1.0f;
+
+        const float exponent = slope * fastmath::log2 (envelope * inverseThreshold);
+        return exponent > floorExponent ? fastmath::exp2 (exponent) : 0.0f;
+    }
+
+    // gainFor of each envelope, four at a time with the same operations, so the results are
+    // bit for bit those of gainFor. Both arrays hold numSamples rounded up to a multiple of 4.
+    void gainsFor (const float* envelopes, float* gains, int numSamples) const noexcept
+    {
+        constexpr std::uint32_t oneBits = 0x3f800000u;
+
+        for (int i = 0; i < numSamples; i += 4)
+        {
+            Float4 e;
+            std::memcpy (&e, envelopes + i, sizeof (e));
+            const Float4 exponent = slope * fastmath::log2 (e * inverseThreshold);
+            const UInt4 above = (UInt4) (e > thresholdGain);
+            const UInt4 audible = (UInt4) (exponent > floorExponent);
+            const UInt4 g = (std::bit_cast<UInt4> (fastmath::exp2 (exponent)) & above & audible) | (oneBits & ~above);
+            std::memcpy (gains + i, &g, sizeof (g));
+        }
+    }
+
+    float getThresholdGain() const noexcept { return thresholdGain; }
+
+private:
+    static constexpr float floorExponent = (float) (-100.0 / 6.0205999132796239); // -100 dB in powers of 2
+    float thresholdGain = 1.0f, inverseThreshold = 1.0f, slope = 0.0f;
+};
+
 // The compressor's DSP state. The audio thread owns everything but the two blocks, which are
 // where it meets the message thread.
-struct StandardCompressorPlugin::Processor
+class StandardCompressorPlugin::Processor
 {
+public:
     Processor();
 
     void initialise (double newSampleRate) noexcept;
     void resetState() noexcept;
     void adoptSettings (bool forced) noexcept;
     void process (juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept;
+
+    // Message thread.
+    void publish (const Parameters& sanitised) noexcept { published.write (sanitised); }
+    StandardInsertTelemetry readTelemetry() const noexcept { return readInsertTelemetry (meters); }
+
+private:
+    friend struct StandardInsertTestPeer;
 
     SequenceLockedBlock<Parameters> published;
     Parameters current;
@@ -83,12 +138,13 @@ struct StandardCompressorPlugin::Processor
     float envelope = 0.0f;
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
+    CompressorGainCurve curve;
     InsertPeakMeters peaks;
     float heldGainReductionDb = 0.0f;
     InsertMeterBlock meters;
 
-private:
-    float followEnvelope (float detectorLevel, bool levelIsFinite) noexcept;
+    void processRampingBlock (float* const* data, int numChannels, int numSamples,
+                              std::array<float, 2>& inputPeak, std::array<float, 2>& outputPeak, float& largestEnvelope) noexcept;
 };
 
 } // namespace pedagogical

@@ -1,6 +1,8 @@
 #include "StandardEqualiserPlugin.h"
 #include "BuiltInPluginIdentities.h"
 #include "PluginFrame.h"
+#include <cfloat>
+#include <utility>
 
 namespace pedagogical
 {
@@ -14,7 +16,6 @@ namespace
         return std::isfinite (value) ? juce::jlimit (minimum, maximum, value) : fallback;
     }
 
-    size_t index (EqualiserStage stage) noexcept { return (size_t) stage; }
 }
 
 //==============================================================================
@@ -73,6 +74,121 @@ std::array<juce::IIRCoefficients, numEqualiserStages> designEqualiserStages (con
 }
 
 //==============================================================================
+namespace
+{
+    // A state that has died away below this (-180 dB) is cleared at the end of a block: nothing
+    // that small can be heard, an identity stage then costs nothing again, and a tail never
+    // lingers in the denormal range.
+    constexpr float negligibleState = 1.0e-9f;
+
+    // The largest magnitude in a block; false when a sample is not finite.
+    bool findLargestMagnitude (const float* x, int numSamples, float& largest) noexcept
+    {
+        float m = 0.0f;
+        bool finite = true;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float a = std::abs (x[i]);
+            finite &= a <= FLT_MAX;
+            m = std::max (m, a);
+        }
+        largest = m;
+        return finite;
+    }
+
+    template <typename Sample, typename Coefficients, typename State, size_t... stage>
+    inline Sample runCascade ([[maybe_unused]] const Coefficients* k, [[maybe_unused]] State* s, Sample x, std::index_sequence<stage...>) noexcept
+    {
+        ((x = processBiquad (k[stage], s[stage], x)), ...);
+        return x;
+    }
+
+    // The block with settled gains and coefficients and finite input: the whole cascade per
+    // sample, coefficients and states in locals so that they stay in registers. Two channels
+    // going through filters run side by side in the lanes of one vector.
+    template <int numStages, int numChannels>
+    void runSteadyCascade (GlidingBiquad* const* active, float* const* data, int numSamples,
+                           float gi, float go, std::array<float, 2>& outputPeak) noexcept
+    {
+        constexpr auto stageSequence = std::make_index_sequence<(size_t) numStages>();
+        float* const l = data[0];
+
+        if constexpr (numChannels == 2 && numStages > 0)
+        {
+            std::array<StereoBiquadCoefficients, numStages> k;
+            std::array<StereoBiquadState, numStages> s;
+            for (size_t j = 0; j < (size_t) numStages; ++j)
+            {
+                k[j] = StereoBiquadCoefficients (active[j]->current);
+                s[j] = StereoBiquadState (active[j]->channels[0], active[j]->channels[1]);
+            }
+
+            float* const r = data[1];
+            Float4 peak {};
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const Float4 x { gi * l[i], gi * r[i], 0.0f, 0.0f };
+                const Float4 y = lanes::finiteOrZero (runCascade (k.data(), s.data(), x, stageSequence) * go);
+                l[i] = y[0];
+                r[i] = y[1];
+                peak = lanes::max (peak, lanes::abs (y));
+            }
+
+            for (size_t j = 0; j < (size_t) numStages; ++j)
+            {
+                active[j]->channels[0] = s[j].channel (0);
+                active[j]->channels[1] = s[j].channel (1);
+            }
+
+            outputPeak = { peak[0], peak[1] };
+        }
+        else
+        {
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+            {
+                std::array<BiquadCoefficients, numStages> k;
+                std::array<BiquadState, numStages> s;
+                for (size_t j = 0; j < (size_t) numStages; ++j)
+                {
+                    k[j] = active[j]->current;
+                    s[j] = active[j]->channels[c];
+                }
+
+                float* const d = data[c];
+                float peak = 0.0f;
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const float y = pluginframe::finiteOrZero (runCascade (k.data(), s.data(), gi * d[i], stageSequence) * go);
+                    d[i] = y;
+                    peak = std::max (peak, std::abs (y));
+                }
+
+                for (size_t j = 0; j < (size_t) numStages; ++j)
+                    active[j]->channels[c] = s[j];
+
+                outputPeak[c] = peak;
+            }
+        }
+    }
+
+    template <int numChannels>
+    void runSteadyCascade (int numActive, GlidingBiquad* const* active, float* const* data, int numSamples,
+                           float gi, float go, std::array<float, 2>& outputPeak) noexcept
+    {
+        switch (numActive)
+        {
+            case 0:  runSteadyCascade<0, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+            case 1:  runSteadyCascade<1, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+            case 2:  runSteadyCascade<2, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+            case 3:  runSteadyCascade<3, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+            case 4:  runSteadyCascade<4, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+            case 5:  runSteadyCascade<5, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+            default: runSteadyCascade<6, numChannels> (active, data, numSamples, gi, go, outputPeak); break;
+        }
+    }
+}
+
 StandardEqualiserPlugin::Processor::Processor()
 {
     published.write (current);
@@ -82,11 +198,11 @@ void StandardEqualiserPlugin::Processor::initialise (double newSampleRate) noexc
 {
     lastAdoptedCounter = -1;
     sampleRate = pluginframe::insertSampleRate (newSampleRate);
+    glideSamples = (int) std::floor (sampleRate * 0.02);
     adoptSettings (true);
 
-    const int rampSamples = (int) std::floor (sampleRate * 0.02);
-    inputGain.reset (rampSamples);
-    outputGain.reset (rampSamples);
+    inputGain.reset (glideSamples);
+    outputGain.reset (glideSamples);
     pluginframe::snapSmootherToTarget (inputGain);
     pluginframe::snapSmootherToTarget (outputGain);
 
@@ -96,9 +212,12 @@ void StandardEqualiserPlugin::Processor::initialise (double newSampleRate) noexc
 void StandardEqualiserPlugin::Processor::resetState() noexcept
 {
     for (auto& stage : stages)
-        for (auto& filter : stage)
-            filter.reset();
+    {
+        stage.clear();
+        stage.jumpTo (stage.target);
+    }
 
+    processedSinceReset = false;
     pluginframe::snapSmootherToTarget (inputGain);
     pluginframe::snapSmootherToTarget (outputGain);
     peaks.clear();
@@ -115,70 +234,142 @@ void StandardEqualiserPlugin::Processor::adoptSettings (bool forced) noexcept
 
     pluginframe::setSmootherTarget (inputGain, pluginframe::gainFactorFromDb (current.inputGainDb));
     pluginframe::setSmootherTarget (outputGain, pluginframe::gainFactorFromDb (current.outputGainDb));
-    applyCoefficients();
-
-    // A filter switched back on must not replay what it held when it was switched off.
-    if (current.highPassEnabled != highPassWasEnabled)
-        resetStage (EqualiserStage::highPass);
-    if (current.lowPassEnabled != lowPassWasEnabled)
-        resetStage (EqualiserStage::lowPass);
+    setStageTargets (highPassWasEnabled, lowPassWasEnabled);
 }
 
-void StandardEqualiserPlugin::Processor::applyCoefficients() noexcept
+// Every stage glides to its new coefficients over the gains' 20 ms, so that a change while
+// playing makes no click; a switched-off cut filter glides to an identity with its own poles,
+// which is a fade from its output to its input. A plugin that has played nothing since its
+// reset has nothing to click and jumps.
+void StandardEqualiserPlugin::Processor::setStageTargets (bool highPassWasEnabled, bool lowPassWasEnabled) noexcept
 {
-    const auto coefficients = designEqualiserStages (current, sampleRate);
+    const auto designs = designEqualiserStages (current, sampleRate);
+
     for (size_t s = 0; s < stages.size(); ++s)
-        for (auto& filter : stages[s])
-            filter.setCoefficients (coefficients[s]);
-}
-
-void StandardEqualiserPlugin::Processor::resetStage (EqualiserStage stage) noexcept
-{
-    for (auto& filter : stages[index (stage)])
-        filter.reset();
-}
-
-void StandardEqualiserPlugin::Processor::resetChannel (size_t channel) noexcept
-{
-    for (auto& stage : stages)
-        stage[channel].reset();
-}
-
-// A non-finite value in a filter's state would keep that filter silent (or NaN) until the
-// next reset; such a state is cleared instead.
-void StandardEqualiserPlugin::Processor::resetNonFiniteFilters() noexcept
-{
-    for (auto& stage : stages)
-        for (auto& filter : stage)
-            if (! filter.hasFiniteState())
-                filter.reset();
-}
-
-float StandardEqualiserPlugin::Processor::filterSample (int channel, float x) noexcept
-{
-    const auto c = (size_t) channel;
-
-    // A non-finite sample would poison every state it reaches: the filters restart instead.
-    if (! std::isfinite (x))
     {
-        resetChannel (c);
-        return x;
+        auto& stage = stages[s];
+        auto target = BiquadCoefficients::from (designs[s]);
+
+        const auto kind = (EqualiserStage) s;
+        if (kind == EqualiserStage::highPass || kind == EqualiserStage::lowPass)
+        {
+            const bool enabled = kind == EqualiserStage::highPass ? current.highPassEnabled : current.lowPassEnabled;
+            const bool wasEnabled = kind == EqualiserStage::highPass ? highPassWasEnabled : lowPassWasEnabled;
+
+            if (! enabled)
+            {
+                target = target.identityWithSamePoles();
+            }
+            else if (! wasEnabled)
+            {
+                // Switched on: whatever the filter held when it was switched off must not be
+                // heard, so it starts from silence and fades in from its input.
+                stage.clear();
+                stage.jumpTo (target.identityWithSamePoles());
+            }
+        }
+
+        if (! processedSinceReset || (stage.isBypassed() && target.isIdentity()))
+            stage.jumpTo (target);
+        else
+            stage.glideTo (target, glideSamples);
+    }
+}
+
+int StandardEqualiserPlugin::Processor::collectActiveStages (ActiveStages& active) noexcept
+{
+    int numActive = 0;
+    for (auto& stage : stages)
+        if (! stage.isBypassed())
+            active[(size_t) numActive++] = &stage;
+    return numActive;
+}
+
+bool StandardEqualiserPlugin::Processor::processSteadyBlock (float* const* data, int numChannels, int numSamples,
+                                                             std::array<float, 2>& inputPeak, std::array<float, 2>& outputPeak) noexcept
+{
+    if (inputGain.isSmoothing() || outputGain.isSmoothing())
+        return false;
+
+    for (auto& stage : stages)
+        if (stage.isRamping())
+            return false;
+
+    // Non-finite samples are rare and handled sample by sample; the test costs one pass that
+    // also gives the input peaks (a positive gain keeps the largest magnitude the largest).
+    const float gi = inputGain.getTargetValue(), go = outputGain.getTargetValue();
+    std::array<float, 2> peakIn {};
+    for (size_t c = 0; c < (size_t) numChannels; ++c)
+    {
+        float largest = 0.0f;
+        if (! findLargestMagnitude (data[c], numSamples, largest))
+            return false;
+
+        peakIn[c] = gi * largest;
+        if (! (peakIn[c] <= FLT_MAX))
+            return false;
     }
 
-    if (current.highPassEnabled)
-        x = stages[index (EqualiserStage::highPass)][c].processSingleSampleRaw (x);
+    ActiveStages active {};
+    const int numActive = collectActiveStages (active);
 
-    for (auto stage : { EqualiserStage::lowShelf, EqualiserStage::midPeak, EqualiserStage::highMidPeak, EqualiserStage::highShelf })
-        x = stages[index (stage)][c].processSingleSampleRaw (x);
+    if (numChannels == 2)
+        runSteadyCascade<2> (numActive, active.data(), data, numSamples, gi, go, outputPeak);
+    else
+        runSteadyCascade<1> (numActive, active.data(), data, numSamples, gi, go, outputPeak);
 
-    if (current.lowPassEnabled)
-        x = stages[index (EqualiserStage::lowPass)][c].processSingleSampleRaw (x);
+    inputPeak = peakIn;
+    return true;
+}
 
-    // Finite input can still overflow inside the chain.
-    if (! std::isfinite (x))
-        resetChannel (c);
+// Sample by sample: gains and coefficients glide, and a sample that is not finite restarts
+// its channel's filters rather than poisoning them.
+void StandardEqualiserPlugin::Processor::processGlidingBlock (float* const* data, int numChannels, int numSamples,
+                                                              std::array<float, 2>& inputPeak, std::array<float, 2>& outputPeak) noexcept
+{
+    ActiveStages active {};
+    const int numActive = collectActiveStages (active);
 
-    return x;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gi = inputGain.getNextValue();
+        const float go = outputGain.getNextValue();
+
+        for (int j = 0; j < numActive; ++j)
+            active[(size_t) j]->advance();
+
+        for (size_t c = 0; c < (size_t) numChannels; ++c)
+        {
+            float x = gi * data[c][i];
+            insertmeters::raisePeak (inputPeak[c], x);
+
+            float y = 0.0f;
+            if (std::isfinite (x))
+            {
+                for (int j = 0; j < numActive; ++j)
+                    x = processBiquad (active[(size_t) j]->current, active[(size_t) j]->channels[c], x);
+                y = pluginframe::finiteOrZero (x * go);
+            }
+            else
+            {
+                for (auto& stage : stages)
+                    stage.channels[c] = {};
+            }
+
+            data[c][i] = y;
+            insertmeters::raisePeak (outputPeak[c], y);
+        }
+    }
+}
+
+// Once per block: a state that overflowed is cleared rather than keeping the strip silent, and
+// one that has died away is cleared too.
+void StandardEqualiserPlugin::Processor::settleStages() noexcept
+{
+    for (auto& stage : stages)
+        for (auto& state : stage.channels)
+            if (! state.isFinite() || state.isBelow (negligibleState))
+                state = {};
 }
 
 void StandardEqualiserPlugin::Processor::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
@@ -191,27 +382,23 @@ void StandardEqualiserPlugin::Processor::process (juce::AudioBuffer<float>& buff
 
     std::array<float, 2> inputPeak {}, outputPeak {};
 
-    for (int i = 0; i < numSamples; ++i)
+    if (numChannels > 0)
     {
-        const float gi = inputGain.getNextValue();
-        const float go = outputGain.getNextValue();
+        if (! processSteadyBlock (data.data(), numChannels, numSamples, inputPeak, outputPeak))
+            processGlidingBlock (data.data(), numChannels, numSamples, inputPeak, outputPeak);
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            const auto ch = (size_t) c;
-            const float x = gi * data[ch][i];
-            insertmeters::raisePeak (inputPeak[ch], x);
-
-            float y = filterSample (c, x) * go;
-            if (! std::isfinite (y))
-                y = 0.0f;
-
-            data[ch][i] = y;
-            insertmeters::raisePeak (outputPeak[ch], y);
-        }
+        settleStages();
+        processedSinceReset = true;
+    }
+    else
+    {
+        // No channel to process, but the glides keep time.
+        inputGain.skip (numSamples);
+        outputGain.skip (numSamples);
+        for (auto& stage : stages)
+            stage.skip (numSamples);
     }
 
-    resetNonFiniteFilters();
     peaks.update (inputPeak, outputPeak, pluginframe::blockSeconds (numSamples, sampleRate));
     meters.write (peaks.snapshot (0.0f, numChannels));
 }
@@ -251,12 +438,12 @@ void StandardEqualiserPlugin::applyToBuffer (const engine::PluginRenderContext& 
 
 void StandardEqualiserPlugin::setParameters (const Parameters& parameters)
 {
-    processor->published.write (sanitiseParameters (parameters));
+    processor->publish (sanitiseParameters (parameters));
 }
 
 StandardInsertTelemetry StandardEqualiserPlugin::getTelemetry() const
 {
-    return readInsertTelemetry (processor->meters);
+    return processor->readTelemetry();
 }
 
 } // namespace pedagogical

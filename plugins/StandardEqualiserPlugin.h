@@ -4,6 +4,7 @@
 #include "PluginFrame.h"
 #include "SequenceLockedBlock.h"
 #include "StandardInsertTelemetry.h"
+#include "Biquad.h"
 #include "BuiltInPlugin.h"
 #include <engine/Realtime.h>
 #include <array>
@@ -11,6 +12,9 @@
 
 namespace pedagogical
 {
+
+// Reaches the equaliser's and the compressor's processor state from the tests, which define it.
+struct StandardInsertTestPeer;
 
 // The strip equaliser: input gain, switchable high-pass, low shelf, two bells, high shelf,
 // switchable low-pass, output gain, on at most two channels. Its settings come from the
@@ -38,7 +42,7 @@ public:
         float outputGainDb = 0.0f;
     };
 
-    struct Processor;
+    class Processor;
 
     explicit StandardEqualiserPlugin (const engine::PluginCreationInfo&);
     ~StandardEqualiserPlugin() override;
@@ -56,9 +60,8 @@ public:
     // Message thread: the meters of the last block.
     StandardInsertTelemetry getTelemetry() const;
 
-    Processor& getProcessor() noexcept { return *processor; }
-
 private:
+    friend struct StandardInsertTestPeer;
     std::unique_ptr<Processor> processor;
 
     JUCE_DECLARE_NON_COPYABLE (StandardEqualiserPlugin)
@@ -79,18 +82,11 @@ double limitFrequencyToSampleRate (double frequencyHz, double sampleRate) noexce
 juce::IIRCoefficients designEqualiserStage (EqualiserStage, const StandardEqualiserPlugin::Parameters&, double sampleRate) noexcept;
 std::array<juce::IIRCoefficients, numEqualiserStages> designEqualiserStages (const StandardEqualiserPlugin::Parameters&, double sampleRate) noexcept;
 
-// A juce::IIRFilter that tells when its state is no longer finite. The filter itself hides
-// it: a NaN output is snapped to zero while the NaN stays in the state for good.
-class EqualiserFilter : public juce::IIRFilter
-{
-public:
-    bool hasFiniteState() const noexcept { return std::isfinite (v1) && std::isfinite (v2); }
-};
-
 // The equaliser's DSP state. The audio thread owns everything but the two blocks, which are
 // where it meets the message thread.
-struct StandardEqualiserPlugin::Processor
+class StandardEqualiserPlugin::Processor
 {
+public:
     Processor();
 
     void initialise (double newSampleRate) noexcept;
@@ -98,21 +94,33 @@ struct StandardEqualiserPlugin::Processor
     void adoptSettings (bool forced) noexcept;
     void process (juce::AudioBuffer<float>&, int startSample, int numSamples) noexcept;
 
+    // Message thread.
+    void publish (const Parameters& sanitised) noexcept { published.write (sanitised); }
+    StandardInsertTelemetry readTelemetry() const noexcept { return readInsertTelemetry (meters); }
+
+private:
+    friend struct StandardInsertTestPeer;
+
+    using ActiveStages = std::array<GlidingBiquad*, numEqualiserStages>;
+
     SequenceLockedBlock<Parameters> published;
     Parameters current;
     int lastAdoptedCounter = -1;
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> inputGain, outputGain;
-    std::array<std::array<EqualiserFilter, 2>, numEqualiserStages> stages;
+    std::array<GlidingBiquad, numEqualiserStages> stages;
+    int glideSamples = 0;
+    bool processedSinceReset = false;
     InsertPeakMeters peaks;
     InsertMeterBlock meters;
 
-private:
-    float filterSample (int channel, float x) noexcept;
-    void applyCoefficients() noexcept;
-    void resetStage (EqualiserStage) noexcept;
-    void resetChannel (size_t channel) noexcept;
-    void resetNonFiniteFilters() noexcept;
+    void setStageTargets (bool highPassWasEnabled, bool lowPassWasEnabled) noexcept;
+    int collectActiveStages (ActiveStages&) noexcept;
+    bool processSteadyBlock (float* const* data, int numChannels, int numSamples,
+                             std::array<float, 2>& inputPeak, std::array<float, 2>& outputPeak) noexcept;
+    void processGlidingBlock (float* const* data, int numChannels, int numSamples,
+                              std::array<float, 2>& inputPeak, std::array<float, 2>& outputPeak) noexcept;
+    void settleStages() noexcept;
 };
 
 } // namespace pedagogical

@@ -13,9 +13,11 @@ PACKAGES=(
   libgl-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev
   # engine: sample-rate conversion of clip audio
   libsamplerate0-dev
-  # tests and benchmarks
+  # tests and benchmarks (mido, sox and ffprobe read written files back as outside witnesses)
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth jackd2 python3 python3-mido sox libsox-fmt-all
+  xvfb xauth libxtst6 jackd2 python3 python3-mido sox libsox-fmt-all ffmpeg
+  # end-to-end runs of the program: keys and clicks, screenshots, window titles, desktop databases
+  xdotool imagemagick x11-utils shared-mime-info desktop-file-utils
   # real-time and memory sanitizer builds, fuzzing
   clang-22 libclang-rt-22-dev
   # runtime: default typeface, MP3 encoder

@@ -18,8 +18,15 @@ fi
 
 ctest_command=(ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 900)
 
+# The end-to-end run writes its start-to-first-paint time here: ctest does not show a passing test's output.
+first_paint="$build_dir/e2e-start-to-first-paint.txt"
+rm -f "$first_paint"
+
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a -s "-screen 0 1600x1000x24" "${ctest_command[@]}"
 else
   "${ctest_command[@]}"
 fi
+status=$?
+[ -f "$first_paint" ] && cat "$first_paint"
+exit $status

@@ -1,4 +1,7 @@
 #include "DeviceTestSupport.h"
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <thread>
 
 using namespace enginetest;
@@ -269,4 +272,178 @@ TEST (DeviceManager, AudioDeviceChangeRebuildsInputsAsynchronously)
     runMessageLoopFor (20);
     EXPECT_GE (changes, 1);
     t.devices().removeChangeListener (&counter);
+}
+
+namespace
+{
+    // MIDI inputs as JUCE runs them: each open input has a thread delivering what it receives,
+    // and closing the input waits for that thread to finish.
+    class StreamingMidiBackend : public engine::MidiBackend
+    {
+    public:
+        ~StreamingMidiBackend() override
+        {
+            for (auto& [id, input] : open)
+                input->stop();
+        }
+
+        juce::Array<engine::MidiPortInfo> getInputs() override  { return ports ({ { "Keys", "20:0" } }); }
+        juce::Array<engine::MidiPortInfo> getOutputs() override { return {}; }
+        std::unique_ptr<engine::MidiOutputPort> openOutput (const juce::String&) override { return {}; }
+
+        void setInputOpen (const juce::String& id, bool shouldBeOpen) override
+        {
+            if (shouldBeOpen && open.count (id) == 0)
+                open[id] = std::make_unique<Input> (*this, id);
+            else if (! shouldBeOpen && open.count (id) != 0)
+            {
+                open[id]->stop();
+                open.erase (id);
+            }
+        }
+
+        std::atomic<int> delivered { 0 };
+
+    private:
+        struct Input
+        {
+            Input (StreamingMidiBackend& b, juce::String i) : backend (b), id (std::move (i)), thread ([this] { run(); }) {}
+            void run()
+            {
+                while (! stopping.load())
+                {
+                    backend.deliverMessage (id, juce::MidiMessage::controllerEvent (1, 1, 64));
+                    backend.delivered.fetch_add (1);
+                }
+            }
+            void stop()
+            {
+                stopping.store (true);
+                if (thread.joinable())
+                    thread.join();
+            }
+            StreamingMidiBackend& backend;
+            juce::String id;
+            std::atomic<bool> stopping { false };
+            std::thread thread;
+        };
+
+        std::map<juce::String, std::unique_ptr<Input>> open;
+    };
+}
+
+// The device manager goes while a MIDI thread is delivering: the handler is let go of first,
+// then the inputs close without holding the lock the handler waits on.
+TEST (DeviceManager, GoesWhileMidiArrivesWithoutDeadlock)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        TestEngine te;
+        auto backend = std::make_unique<StreamingMidiBackend>();
+        auto* streaming = backend.get();
+        te.engine.setDeviceBackends (std::make_unique<DummyAudioBackend>(), std::move (backend));
+        te.engine.getDeviceManager().initialise (2, 2);
+        while (streaming->delivered.load() < 100)
+            std::this_thread::yield();
+
+        // A deadlock never returns: the watchdog ends the run with a message instead.
+        std::atomic<bool> gone { false };
+        std::thread watchdog ([&]
+        {
+            for (int ms = 0; ms < 10000 && ! gone.load(); ++ms)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            if (! gone.load())
+            {
+                std::fprintf (stderr, "the device manager's destructor deadlocked with the MIDI thread\n");
+                std::abort();
+            }
+        });
+        te.engine.setDeviceBackends (nullptr, nullptr);
+        gone.store (true);
+        watchdog.join();
+    }
+}
+
+// Ports plugged in again under new back-end identifiers while messages keep arriving: the MIDI
+// thread reads the identifiers the rescan rewrites (a data race the thread sanitizer reports
+// when the rescan writes them outside the lock).
+TEST (DeviceManager, RescansWhileMidiArrivesKeepDeliveringToTheSameDevice)
+{
+    LiveTestEngine t;
+    auto keys = t.devices().findMidiInputDeviceForID ("midiin:Keys");
+    auto edit = t.makeEdit (1);
+    auto* in = edit->getEditInputDevices().getInputFor (*keys);
+    ASSERT_NE (in, nullptr);
+    ASSERT_TRUE (in->setTarget (*edit->getAudioTrack (0), true).wasOk());
+    keys->setMonitorMode (engine::InputDevice::MonitorMode::on);
+
+    std::atomic<bool> done { false };
+    std::thread midiThread ([&]
+    {
+        while (! done.load())
+            for (auto* id : { "20:0", "40:0" })
+                sendFromPort (*t.midi, id, juce::MidiMessage::controllerEvent (1, 1, 64));
+    });
+
+    for (int i = 0; i < 200; ++i)
+    {
+        {
+            std::lock_guard<std::mutex> l (t.midi->lock);
+            t.midi->inputs = ports ({ { "Keys", i % 2 == 0 ? "40:0" : "20:0" }, { "Pads", "24:0" } });
+        }
+        t.devices().rescanMidiDeviceList();
+        t.devices().dispatchPendingUpdates();
+    }
+    done.store (true);
+    midiThread.join();
+    EXPECT_EQ (t.devices().findMidiInputDeviceForID ("midiin:Keys"), keys);
+    EXPECT_EQ (keys->getDeviceID(), "midiin:Keys");
+}
+
+// The application hears every enabled input; a tap holds one port open for a reader of its own
+// and hears it only while no enabled input delivers it, so nothing arrives twice.
+TEST (DeviceManager, ListenersHearEnabledInputsAndATapItsPortOnlyWhileTheEngineDoesNot)
+{
+    struct Recorder : engine::DeviceManager::MidiInputListener
+    {
+        void handleIncomingMidiMessage (const juce::String& id, const juce::String& name, const juce::MidiMessage& m) override
+        {
+            heard.add (id + "/" + name + "/" + juce::String (m.getNoteNumber()));
+        }
+        juce::StringArray take() { return std::exchange (heard, {}); }
+        juce::StringArray heard;
+    };
+
+    LiveTestEngine t;
+    auto pads = t.devices().findMidiInputDeviceForID ("midiin:Pads");
+    auto isOpen = [&t] (const char* id) { std::lock_guard<std::mutex> l (t.midi->lock); return t.midi->openInputs.contains (id); };
+    auto play = [&t] (const char* port, int note) { sendFromPort (*t.midi, port, juce::MidiMessage::noteOn (1, note, (juce::uint8) 90)); };
+
+    Recorder application, reader;
+    t.devices().addMidiInputListener (application);
+    auto tap = t.devices().openMidiInputTap ("24:0", reader);
+    ASSERT_NE (tap, nullptr);
+    EXPECT_EQ (t.devices().openMidiInputTap ("99:0", reader), nullptr);
+
+    play ("20:0", 60);
+    play ("24:0", 61);
+    EXPECT_EQ (application.take(), juce::StringArray ({ "midiin:Keys/Keys/60", "midiin:Pads/Pads/61" }));
+    EXPECT_TRUE (reader.take().isEmpty()) << "the engine delivers Pads itself";
+
+    pads->setEnabled (false);
+    EXPECT_TRUE (isOpen ("24:0")) << "the tap keeps the port open";
+    play ("24:0", 62);
+    EXPECT_TRUE (application.take().isEmpty());
+    EXPECT_EQ (reader.take(), juce::StringArray ("midiin:Pads/Pads/62"));
+
+    tap.reset();
+    EXPECT_FALSE (isOpen ("24:0")) << "nobody wants it any more";
+    play ("24:0", 63);
+    EXPECT_TRUE (reader.take().isEmpty());
+
+    pads->setEnabled (true);
+    EXPECT_TRUE (isOpen ("24:0"));
+    t.devices().removeMidiInputListener (application);
+    play ("24:0", 64);
+    EXPECT_TRUE (application.take().isEmpty());
 }

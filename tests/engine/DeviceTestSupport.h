@@ -37,10 +37,14 @@ public:
         juce::StringArray openInputs;
         std::vector<Sent> sent;
         std::atomic<int> concurrentSends { 0 }, overlaps { 0 };
-        std::function<void (const juce::String&, const juce::MidiMessage&)>* handler = nullptr;
+        std::atomic<FakeMidiBackend*> backend { nullptr };
     };
 
-    explicit FakeMidiBackend (std::shared_ptr<State> s) : state (std::move (s)) { state->handler = &onMessage; }
+    explicit FakeMidiBackend (std::shared_ptr<State> s) : state (std::move (s)) { state->backend = this; }
+    ~FakeMidiBackend() override { state->backend = nullptr; }
+
+    // As the back end's MIDI thread would.
+    void deliver (const juce::String& id, const juce::MidiMessage& m) { deliverMessage (id, m); }
 
     juce::Array<engine::MidiPortInfo> getInputs() override  { std::lock_guard<std::mutex> l (state->lock); return state->inputs; }
     juce::Array<engine::MidiPortInfo> getOutputs() override { std::lock_guard<std::mutex> l (state->lock); return state->outputs; }
@@ -94,8 +98,8 @@ inline void sendFromPort (FakeMidiBackend::State& s, const juce::String& backend
         if (! s.openInputs.contains (backendId))
             return;
     }
-    if (s.handler != nullptr && *s.handler)
-        (*s.handler) (backendId, m);
+    if (auto* backend = s.backend.load())
+        backend->deliver (backendId, m);
 }
 
 //==============================================================================
@@ -103,8 +107,9 @@ inline void sendFromPort (FakeMidiBackend::State& s, const juce::String& backend
 class DummyAudioDevice : public juce::AudioIODevice
 {
 public:
-    DummyAudioDevice (int numIns, double r, int block)
-        : juce::AudioIODevice ("Dummy", "Dummy"), numInputs (numIns), rate (r), blockSize (block) {}
+    DummyAudioDevice (int numIns, double r, int block, int inLatency = 0, int outLatency = 0)
+        : juce::AudioIODevice ("Dummy", "Dummy"), numInputs (numIns), rate (r), blockSize (block),
+          inputLatency (inLatency), outputLatency (outLatency) {}
 
     juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2" }; }
     juce::StringArray getInputChannelNames() override
@@ -171,8 +176,8 @@ public:
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
     juce::BigInteger getActiveInputChannels() const override { return activeIns; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
+    int getOutputLatencyInSamples() override { return outputLatency; }
+    int getInputLatencyInSamples() override { return inputLatency; }
 
     // One block: input channel c, sample i = in (c, n) where n counts samples since the start;
     // the stereo output is appended to `output`.
@@ -217,6 +222,7 @@ public:
     const int numInputs;
     const double rate;
     const int blockSize;
+    const int inputLatency, outputLatency;
     juce::int64 samplesRun = 0;
     juce::AudioBuffer<float> output { 2, 0 };
 
@@ -243,7 +249,7 @@ public:
         bool hasSeparateInputsAndOutputs() const override { return false; }
         juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
         {
-            return new DummyAudioDevice (backend.numInputs, backend.rate, backend.blockSize);
+            return new DummyAudioDevice (backend.numInputs, backend.rate, backend.blockSize, backend.inputLatency, backend.outputLatency);
         }
     private:
         DummyAudioBackend& backend;
@@ -254,6 +260,7 @@ public:
     int numInputs;
     double rate;
     int blockSize;
+    int inputLatency = 0, outputLatency = 0;
 };
 
 inline DummyAudioDevice* getDummyDevice (engine::DeviceManager& dm)
@@ -307,12 +314,15 @@ public:
 // An engine with a dummy audio device (4 inputs, 48 kHz, 256-sample blocks) and fake MIDI ports.
 struct LiveTestEngine : public TestEngine
 {
-    explicit LiveTestEngine (bool openDevice = true, int numInputs = 4)
+    explicit LiveTestEngine (bool openDevice = true, int numInputs = 4, int inputLatency = 0, int outputLatency = 0)
     {
         midi = std::make_shared<FakeMidiBackend::State>();
         midi->inputs = ports ({ { "Keys", "20:0" }, { "Pads", "24:0" } });
         midi->outputs = ports ({ { "Synth Out", "28:0" } });
-        engine.setDeviceBackends (std::make_unique<DummyAudioBackend> (numInputs), std::make_unique<FakeMidiBackend> (midi));
+        auto audio = std::make_unique<DummyAudioBackend> (numInputs);
+        audio->inputLatency = inputLatency;
+        audio->outputLatency = outputLatency;
+        engine.setDeviceBackends (std::move (audio), std::make_unique<FakeMidiBackend> (midi));
         if (openDevice)
             engine.getDeviceManager().initialise (numInputs, 2);
     }

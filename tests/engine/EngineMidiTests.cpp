@@ -208,13 +208,13 @@ TEST_F (MidiPlayback, MidiDeviceTracksSendTheirNotesToTheSinkAndNoAudio)
 {
     struct Sink : MidiOutputSink
     {
-        void sendBlock (const juce::String& device, const MidiMessageArray& midi, double start, double sampleRate) noexcept override
+        void sendBlock (const juce::String& device, const MidiMessageArray& midi, int offset, double sampleRate) noexcept override
         {
             for (auto& m : midi)
                 if (m.isNoteOn() && count < 8)
-                    received[(size_t) count++] = { device == "Synth", m.getChannel(), (juce::int64) std::llround ((start + m.getTimeStamp()) * sampleRate) };
+                    received[(size_t) count++] = { device == "Synth", m.getChannel(), offset + std::llround (m.getTimeStamp() * sampleRate) };
         }
-        struct Entry { bool rightDevice; int channel; juce::int64 sample; };
+        struct Entry { bool rightDevice; int channel; juce::int64 sampleInBlock; };
         std::array<Entry, 8> received {};
         int count = 0;
     };
@@ -240,7 +240,68 @@ TEST_F (MidiPlayback, MidiDeviceTracksSendTheirNotesToTheSinkAndNoAudio)
         ASSERT_EQ (sink.count, 1);
         EXPECT_TRUE (sink.received[0].rightDevice);
         EXPECT_EQ (sink.received[0].channel, 10);
-        EXPECT_EQ (sink.received[0].sample, 24000);
+        EXPECT_EQ (sink.received[0].sampleInBlock, 24000 % 512);
+    }
+}
+
+// An external instrument never keeps a note sounding: whatever silences a MIDI-output track
+// in the middle of a note sends its note-off.
+TEST_F (MidiPlayback, SilencingAMidiOutputTrackMidNoteSendsItsNoteOff)
+{
+    struct Sink : MidiOutputSink
+    {
+        void sendBlock (const juce::String& device, const MidiMessageArray& midi, int, double) noexcept override
+        {
+            for (auto& m : midi)
+                if (m.isNoteOnOrOff() && count < (int) events.size())
+                    events[(size_t) count++] = { device == "Synth", m.getNoteNumber(), m.isNoteOn() };
+        }
+        struct Event { bool rightDevice; int note; bool on; };
+        std::array<Event, 16> events {};
+        int count = 0;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (Edit&)> silence;
+    };
+    const Case cases[] = {
+        { "muted", [] (Edit& e) { e.getAudioTrack (0)->setMute (true); } },
+        { "another track soloed", [] (Edit& e) { e.getAudioTrack (1)->setSolo (true); } },
+        { "output moved to the master", [] (Edit& e) { e.getAudioTrack (0)->setOutputToDefault(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        auto e = te.makeEdit (2);
+        auto* t = e->getAudioTrack (0);
+        t->setOutputToMidiDevice ("Synth");
+        t->insertMIDIClip ("m", { 0.0, 2.0 })->getSequence().addNote (60, 0.0, 1.0, 100, 0); // 0.5 s at 120 BPM
+
+        auto& transport = e->getTransport();
+        transport.setPlaybackFormat (rate, 480);
+        transport.play();
+        Sink sink;
+        auto* context = transport.getCurrentPlaybackContext();
+        context->setMidiOutputSink (&sink);
+        juce::AudioBuffer<float> block (2, 480);
+        auto run = [&] (double seconds)
+        {
+            for (int i = 0; i < (int) (seconds * 100); ++i)
+                callInRealtimeContext ([&] { context->process (block.getArrayOfWritePointers(), 2, 480); });
+        };
+
+        run (0.2);
+        c.silence (*e);
+        transport.dispatchPendingUpdates();
+        run (0.5);
+        transport.stop (false, false);
+        run (0.1);
+
+        ASSERT_EQ (sink.count, 2) << c.name;
+        EXPECT_TRUE (sink.events[0].on && sink.events[0].note == 60 && sink.events[0].rightDevice) << c.name;
+        EXPECT_TRUE (! sink.events[1].on && sink.events[1].note == 60 && sink.events[1].rightDevice) << c.name;
     }
 }
 

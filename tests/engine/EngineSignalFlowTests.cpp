@@ -130,6 +130,41 @@ TEST_F (SignalFlow, MuteAndSoloMatrix)
     }
 }
 
+// Mute and solo change a playing track's level over a few milliseconds, never in one step.
+TEST_F (SignalFlow, MuteAndSoloFadeInsteadOfCutting)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (Edit&)> before, change;
+        float from, to;
+    };
+    const Case cases[] = {
+        { "mute", {}, [] (Edit& e) { e.getAudioTrack (0)->setMute (true); }, 0.5f, 0.0f },
+        { "unmute", [] (Edit& e) { e.getAudioTrack (0)->setMute (true); },
+          [] (Edit& e) { e.getAudioTrack (0)->setMute (false); }, 0.0f, 0.5f },
+        { "another track soloed", {}, [] (Edit& e) { e.getAudioTrack (1)->setSolo (true); }, 0.5f, 0.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        auto edit = te.makeEdit (2);
+        ASSERT_NE (edit->getAudioTrack (0)->insertWaveClip ("c", dc ("dc.wav", 1, 0.5f), { 0.0, 2.0, 0.0 }), nullptr);
+        if (c.before)
+            c.before (*edit);
+        OfflineDriver d (*edit, rate, 480);
+        d.run (4800);
+        c.change (*edit);
+        const auto out = d.run (4800);
+
+        const float step = std::abs (out.getSample (0, 0) - c.from);
+        EXPECT_LT (step, 0.05f) << c.name << ": no step at the change";
+        EXPECT_NEAR (out.getSample (0, 480 + 100), c.to, 1.0e-6) << c.name << ": done within 10 ms";
+        for (int i = 1; i < 480; ++i)
+            ASSERT_LT (std::abs (out.getSample (0, i) - out.getSample (0, i - 1)), 0.01f) << c.name << " at " << i;
+    }
+}
+
 // Track 0 at 0.5 with its fader at -6 dB (x 0.5), a send to bus 0; track 1 is the return.
 TEST_F (SignalFlow, AuxSendsPreAndPostFaderAndTheirMutes)
 {
@@ -199,6 +234,42 @@ TEST_F (SignalFlow, MovingASendAcrossTheFaderWhilePlayingTakesEffectWithoutStopp
     EXPECT_EQ (transport.getCurrentPlaybackContext(), context);
     EXPECT_NEAR (runBlocks (10), 0.5f, 1.0e-4);
     EXPECT_NEAR (transport.getPosition() - before, 10 * 512 / transport.getPlaybackSampleRate(), 1.0e-9);
+}
+
+// Track 1 sends (pre-fader, its fader shut) to bus 0, returned on track 2; track 0 returns
+// bus 1 and so plays before the sender. Moving the send to bus 1 while playing must not lose
+// its signal in the blocks before the graph is reordered for the new bus.
+TEST_F (SignalFlow, ChangingASendsBusWhilePlayingNeverDropsItsSignal)
+{
+    auto edit = te.makeEdit (3);
+    auto* source = edit->getAudioTrack (1);
+    ASSERT_NE (source->insertWaveClip ("c", dc ("dc.wav", 1, 0.5f), { 0.0, 2.0, 0.0 }), nullptr);
+    source->getVolumePlugin()->setVolumeDb (-100.0f);
+    auto sendPtr = edit->getPluginCache().createNewPlugin ("auxsend");
+    auto* send = dynamic_cast<AuxSendPlugin*> (sendPtr.get());
+    source->getPluginList().insertPlugin (sendPtr, 0);
+    for (int bus : { 0, 1 })
+    {
+        auto ret = edit->getPluginCache().createNewPlugin ("auxreturn");
+        dynamic_cast<AuxReturnPlugin*> (ret.get())->setBusNumber (bus);
+        edit->getAudioTrack (bus == 0 ? 2 : 0)->getPluginList().insertPlugin (ret, 0);
+    }
+
+    auto& transport = edit->getTransport();
+    transport.play();
+    auto* context = transport.getCurrentPlaybackContext();
+    juce::AudioBuffer<float> block (2, 512);
+    auto runBlock = [&]
+    {
+        callInRealtimeContext ([&] { context->process (block.getArrayOfWritePointers(), 2, 512); });
+        return block.getSample (0, 511);
+    };
+
+    EXPECT_NEAR (runBlock(), 0.5f, 1.0e-4);
+    send->setBusNumber (1);
+    EXPECT_NEAR (runBlock(), 0.5f, 1.0e-4) << "before the graph follows the new bus";
+    transport.dispatchPendingUpdates();
+    EXPECT_NEAR (runBlock(), 0.5f, 1.0e-4) << "after";
 }
 
 TEST_F (SignalFlow, FadesGainOffsetAndOverlaps)

@@ -1,4 +1,7 @@
 #include "EngineTestSupport.h"
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace engine;
@@ -76,6 +79,28 @@ TEST (EngineObjects, TracksListsAndClips)
     EXPECT_DOUBLE_EQ (edit->getLength(), 3.0);
 }
 
+// File headers are read once per version of a file: one written again at the same path (a new
+// recording, a converted import) is read again, for new clips and for playback.
+TEST (EngineObjects, AFileWrittenAgainAtTheSamePathIsReadAgain)
+{
+    TestEngine te;
+    const auto file = te.folder.getChildFile ("take.wav");
+    writeDc (file, 1, rate, 1.0, 0.25f);
+    auto edit = te.makeEdit (2);
+    auto* first = edit->getAudioTrack (0)->insertWaveClip ("a", file, { 0.0, 1.0, 0.0 });
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getAudioFileInfo().numChannels, 1);
+
+    writeDc (file, 2, rate, 2.0, 0.5f);
+    auto* second = edit->getAudioTrack (1)->insertWaveClip ("b", file, { 0.0, 2.0, 0.0 });
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getAudioFileInfo().numChannels, 2);
+    EXPECT_EQ (second->getAudioFileInfo().lengthInSamples, 96000);
+
+    file.deleteFile();
+    EXPECT_EQ (edit->getAudioTrack (0)->insertWaveClip ("c", file, { 3.0, 4.0, 0.0 }), nullptr) << "gone";
+}
+
 TEST (EngineObjects, SplitKeepsTheSoundAndDividesFadesAndOffsets)
 {
     TestEngine te;
@@ -113,17 +138,82 @@ TEST (EngineObjects, SplitKeepsTheSoundAndDividesFadesAndOffsets)
         ASSERT_FLOAT_EQ (whole.getSample (0, i), parts.getSample (0, i)) << i;
 }
 
-TEST (EngineObjects, PropertyStoragePersistsAtOnce)
+// The graph reads a clip's start, end and offset while the message thread moves the clip: it
+// sees one position or the other, never the start of one with the end or offset of the other.
+TEST (EngineObjects, AClipPositionIsReadWholeWhileItMoves)
+{
+    TestEngine te;
+    auto edit = te.makeEdit (1);
+    auto* clip = edit->getAudioTrack (0)->insertMIDIClip ("m", { 0.0, 1.0 });
+    ASSERT_NE (clip, nullptr);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> torn { 0 }, reads { 0 };
+    std::thread audio ([&]
+    {
+        ClipPosition p;
+        while (! done.load())
+        {
+            if (! clip->readPosition (p))
+                continue;
+            // Every position written below has end = start + 1 and offset = 2 x start.
+            if (p.end != p.start + 1.0 || p.offset != 2.0 * p.start)
+                torn.fetch_add (1);
+            reads.fetch_add (1);
+        }
+    });
+
+    for (int i = 0; i < 2000000 && torn.load() == 0; ++i)
+    {
+        const double s = (i % 2 == 0) ? 10.0 : 3.0;
+        clip->setPosition ({ s, s + 1.0, 2.0 * s });
+    }
+    done.store (true);
+    audio.join();
+    EXPECT_GT (reads.load(), 0);
+    EXPECT_EQ (torn.load(), 0);
+}
+
+// Settings are written a moment after a burst of changes, not at each one, and at exit; a
+// write that fails loses nothing.
+TEST (EngineObjects, PropertyStorageWritesAfterAMomentAndAtExit)
 {
     TestEngine te;
     const auto file = te.folder.getChildFile ("props.xml");
-    te.engine.getPropertyStorage().setPropertiesFile (file);
-    te.engine.getPropertyStorage().setCustomProperty ("zendrelMidiLearnMappings", "[{\"a\":1}]");
+    auto read = [&] (const juce::String& name)
+    {
+        PropertyStorage reopened ("other");
+        reopened.setPropertiesFile (file);
+        return reopened.getCustomProperty (name).toString();
+    };
 
-    PropertyStorage reopened ("other");
-    reopened.setPropertiesFile (file);
-    EXPECT_EQ (reopened.getCustomProperty ("zendrelMidiLearnMappings").toString(), "[{\"a\":1}]");
-    EXPECT_TRUE (reopened.getCustomProperty ("absent").isVoid() || reopened.getCustomProperty ("absent").toString().isEmpty());
+    {
+        PropertyStorage storage ("test");
+        storage.setPropertiesFile (file);
+        for (int i = 0; i < 100; ++i)
+            storage.setCustomProperty ("zendrelMidiLearnMappings", "[{\"a\":" + juce::String (i) + "}]");
+        EXPECT_FALSE (file.existsAsFile()) << "no write at each change";
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (PropertyStorage::saveDelayMs + 300);
+        EXPECT_EQ (read ("zendrelMidiLearnMappings"), "[{\"a\":99}]") << "written after the delay";
+
+        storage.setCustomProperty ("late", "kept");
+    }
+    EXPECT_EQ (read ("late"), "kept") << "written when the storage goes";
+    EXPECT_EQ (read ("absent"), "");
+
+    // A folder that cannot be made (a file stands in its way): the value stays, and is written
+    // once the way is clear.
+    const auto blocked = te.folder.getChildFile ("blocked");
+    blocked.replaceWithText ("not a folder");
+    PropertyStorage storage ("test");
+    storage.setPropertiesFile (blocked.getChildFile ("props.xml"));
+    storage.setCustomProperty ("key", "value");
+    EXPECT_FALSE (storage.flush());
+    EXPECT_EQ (storage.getCustomProperty ("key").toString(), "value");
+    blocked.deleteFile();
+    EXPECT_TRUE (storage.flush());
+    EXPECT_TRUE (blocked.getChildFile ("props.xml").loadFileAsString().contains ("value"));
 }
 
 TEST (EngineObjects, LevelMeasurerClientsTakeAndClearTheirOwnPeaks)
@@ -158,7 +248,8 @@ TEST (EngineObjects, LevelMeasurerClientsTakeAndClearTheirOwnPeaks)
 }
 
 // A driver thread plays the edit as a device would, while the message thread changes the
-// structure: playback never stops, and a removed plugin is never called after its removal.
+// structure: playback never stops, and a removed plugin is called at most in the block under
+// way at its removal, then deinitialised on the message thread.
 TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
 {
     TestEngine te;
@@ -205,11 +296,14 @@ TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
     EXPECT_NEAR (lastSample.load(), 0.5f, 1.0e-5);
 
     t->getPluginList().removePlugin (probe);
-    const auto callsAtRemoval = probe->calls.load();
-    EXPECT_EQ (probe->deinitialiseCount, 1);
+    waitBlocks (2);
+    const auto callsAfterRemoval = probe->calls.load();
     t->removeClip (second);
     waitBlocks (5);
-    EXPECT_EQ (probe->calls.load(), callsAtRemoval);
+    EXPECT_EQ (probe->calls.load(), callsAfterRemoval);
+    for (int i = 0; i < 100 && probe->deinitialiseCount == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (probe->deinitialiseCount, 1);
     EXPECT_NEAR (lastSample.load(), 0.25f, 1.0e-5);
     EXPECT_TRUE (transport.isPlaying());
     EXPECT_GT (transport.getPosition(), 0.0);
@@ -289,8 +383,8 @@ TEST (EngineStructure, ALiveDriverIsAttachedAndDetachedWithTheContext)
     EXPECT_GE (driver.attachCalls, 5);
 }
 
-// A driver that stops calling without saying so: a removal returns after a while, and the
-// driver, when it resumes, takes the new plan before calling anything.
+// A driver that stops calling without saying so: a removal returns at once, and the driver,
+// when it resumes, takes the new plan before calling anything.
 TEST (EngineStructure, AStalledDriverTakesTheNewPlanFirstWhenItResumes)
 {
     TestEngine te;
@@ -309,7 +403,7 @@ TEST (EngineStructure, AStalledDriverTakesTheNewPlanFirstWhenItResumes)
     ASSERT_EQ (probe->calls.load(), 1);
 
     context->setDrivenFromAnotherThread (true);
-    list.removePlugin (probe);    // nobody takes the plan: returns after the wait
+    list.removePlugin (probe);    // nobody takes the plan
     list.movePlugin (0, 1);       // replaces the plan still waiting
     runBlock();
     EXPECT_EQ (probe->calls.load(), 1);
@@ -319,6 +413,72 @@ TEST (EngineStructure, AStalledDriverTakesTheNewPlanFirstWhenItResumes)
     EXPECT_EQ (probe->deinitialiseCount, 1);
     EXPECT_EQ (probe->calls.load(), 1);
     context->setDrivenFromAnotherThread (false);
+}
+
+// Whether the page cache holds a file's bytes [from, to), seen through a mapping of our own.
+struct PageCacheProbe
+{
+    explicit PageCacheProbe (const juce::File& f)
+    {
+        fd = ::open (f.getFullPathName().toRawUTF8(), O_RDONLY);
+        size = (size_t) f.getSize();
+        map = ::mmap (nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    }
+    ~PageCacheProbe()
+    {
+        ::munmap (map, size);
+        ::close (fd);
+    }
+    // Drops the file's clean pages from the page cache; false when the system keeps them.
+    bool evict() const
+    {
+        ::fdatasync (fd);
+        ::posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+        return ! resident (0, size);
+    }
+    bool resident (size_t from, size_t to) const
+    {
+        const auto page = (size_t) ::sysconf (_SC_PAGESIZE);
+        from -= from % page;
+        std::vector<unsigned char> pages ((to - from + page - 1) / page);
+        if (::mincore (static_cast<char*> (map) + from, to - from, pages.data()) != 0)
+            return false;
+        for (auto p : pages)
+            if ((p & 1) == 0)
+                return false;
+        return true;
+    }
+    int fd = -1;
+    size_t size = 0;
+    void* map = nullptr;
+};
+
+// Live playback never leaves the audio thread to fetch clip audio from the disk: the part of a
+// clip's file ahead of the play position is brought into memory by another thread.
+TEST (EngineStructure, ClipAudioAheadOfThePlayheadIsInMemoryBeforeTheAudioThreadReadsIt)
+{
+    TestEngine te;
+    const auto file = writeDc (te.folder.getChildFile ("long.wav"), 1, rate, 20.0, 0.5f);
+    auto edit = te.makeEdit (1);
+    ASSERT_NE (edit->getAudioTrack (0)->insertWaveClip ("c", file, { 0.0, 20.0, 0.0 }), nullptr);
+
+    PageCacheProbe probe (file);
+    if (! probe.evict())
+        GTEST_SKIP() << "this system keeps the file in memory whatever is asked";
+
+    // 4 bytes a sample, after a header of at most a page: the region from 10.1 s to 12 s.
+    const auto bytesAt = [] (double seconds) { return (size_t) (4096 + seconds * rate * 4); };
+    auto& transport = edit->getTransport();
+    transport.setPosition (10.0);
+    transport.ensureContextAllocated();
+
+    bool resident = false;
+    for (int ms = 0; ms < 3000 && ! resident; ms += 10)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        resident = probe.resident (bytesAt (10.1), bytesAt (12.0));
+    }
+    EXPECT_TRUE (resident);
 }
 
 TEST (EngineStructure, ContextLifecycleAndReinitialisation)

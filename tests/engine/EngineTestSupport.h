@@ -24,7 +24,11 @@ struct TestEngine
         engine.getPropertyStorage().setPropertiesFile (folder.getChildFile ("settings.xml"));
     }
 
-    ~TestEngine() { folder.deleteRecursively(); }
+    ~TestEngine()
+    {
+        engine.getPropertyStorage().flush(); // nothing left to write into the folder once it is gone
+        folder.deleteRecursively();
+    }
 
     std::unique_ptr<engine::Edit> makeEdit (int numTracks = 0)
     {

@@ -311,9 +311,12 @@ TEST_F (SynthFixture, PropertyChangeIsHeardWithinOneBlock)
         ASSERT_EQ (x[(size_t) i], 0.0f) << i;
 }
 
-TEST_F (SynthFixture, AllNotesOffFlagSilencesAtOnce)
+// Playback stops, jumps or loops: sounding voices fade out within 5 ms instead of stopping dead.
+TEST_F (SynthFixture, AllNotesOffFlagFadesEveryVoiceOutQuickly)
 {
-    render (blockSize * 2, { { 0, on (69) } });
+    auto before = render (blockSize * 2, { { 0, on (69) }, { 0, on (76) } });
+    const auto peakBefore = *std::max_element (before.end() - 200, before.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+
     juce::AudioBuffer<float> buffer (2, blockSize);
     auto midi = std::make_unique<engine::MidiMessageArray>();
     midi->isAllNotesOff = true;
@@ -321,8 +324,16 @@ TEST_F (SynthFixture, AllNotesOffFlagSilencesAtOnce)
     rc.destBuffer = &buffer;
     rc.bufferNumSamples = blockSize;
     rc.bufferForMidiMessages = midi.get();
-    synth->applyToBuffer (rc);
-    EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f);
+    engine::callInRealtimeContext ([&] { synth->applyToBuffer (rc); });
+
+    const int fade = (int) std::lround (0.005 * sampleRate);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 60), 0.5f * std::abs (peakBefore)) << "not cut at once";
+    EXPECT_LT (buffer.getMagnitude (0, fade - 60, 60), 0.3f * std::abs (peakBefore)) << "fading";
+    EXPECT_EQ (buffer.getMagnitude (0, fade, blockSize - fade), 0.0f) << "silent after the fade";
+
+    // A note at the start of the next block (a loop replaying its first note) sounds normally.
+    auto after = render (blockSize * 4, { { rendered + blockSize, on (69) } });
+    EXPECT_GT (rms (after, (size_t) blockSize * 2, (size_t) blockSize * 4), 0.1);
 }
 
 TEST_F (SynthFixture, LevelReportsThePeakOnceThenTheFloor)

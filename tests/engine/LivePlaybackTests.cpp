@@ -24,6 +24,30 @@ namespace
     // Input 0 carries a ramp that identifies every sample since the device started.
     float ramp (int, juce::int64 n) { return (float) (n % 4800) / 4800.0f; }
 
+    // Sample indices where a click starts: the click's first sample is sin (0) = 0, so a click
+    // starting at s shows as the first non-zero sample s + 1 after silence.
+    struct OnsetCounter
+    {
+        std::vector<juce::int64> onsets;
+        juce::int64 count = 0, samplesSeen = 0;
+        float last = 0.0f;
+        bool keepPositions = true;
+
+        void add (const float* samples, int n)
+        {
+            for (int i = 0; i < n; ++i, ++samplesSeen)
+            {
+                if (last == 0.0f && samples[i] != 0.0f)
+                {
+                    ++count;
+                    if (keepPositions)
+                        onsets.push_back (samplesSeen - 1);
+                }
+                last = samples[i];
+            }
+        }
+    };
+
     std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& f)
     {
         juce::WavAudioFormat wav;
@@ -90,8 +114,9 @@ TEST (LivePlayback, AMonitoredInputIsHeardOnItsTrackOnly)
     EXPECT_NEAR (t.device().output.getSample (1, 300), 0.5f, 1.0e-3);
 
     edit->getAudioTrack (1)->setMute (true);
+    t.device().runBlock (input); // fades out
     t.device().runBlock (input);
-    EXPECT_EQ (peak (t.device().output, 512, 768), 0.0f);
+    EXPECT_EQ (peak (t.device().output, 768, 1024), 0.0f);
     t.devices().getWaveInDevice (1)->getLevelMeasurer().removeClient (inputMeter);
 }
 
@@ -152,6 +177,77 @@ TEST (LivePlayback, ClickAccentsBarsAndCountsIn)
     OfflineDriver render (*edit, rate, 256);
     const auto rendered = render.run (48000);
     EXPECT_EQ (rendered.getMagnitude (0, rendered.getNumSamples()), 0.0f) << "the click is never rendered";
+}
+
+// Ten minutes of callbacks from 0 at several tempos, rates and block sizes, then one-minute
+// plays from random positions: every beat clicks once, none is lost at a block boundary.
+TEST (Click, EveryBeatClicksOnceWhateverTheBlockBoundaries)
+{
+    struct Case { double bpm, rate; int block; };
+    const Case cases[] = { { 136.0, 44100.0, 256 }, { 120.0, 48000.0, 512 }, { 97.3, 48000.0, 128 }, { 200.0, 96000.0, 480 } };
+
+    auto play = [] (const Case& c, double start, double seconds)
+    {
+        engine::ClickGenerator click;
+        click.prepare (c.rate);
+        juce::AudioBuffer<float> block (1, c.block);
+        OnsetCounter counter;
+        counter.keepPositions = false;
+        const auto total = (juce::int64) (seconds * c.rate) / c.block * c.block;
+        for (juce::int64 done = 0; done < total; done += c.block)
+        {
+            block.clear();
+            auto* out = block.getWritePointer (0);
+            click.addClicks (&out, 1, 0, c.block, start + (double) done / c.rate, c.bpm, true, std::numeric_limits<double>::infinity());
+            counter.add (out, c.block);
+        }
+        // The beats whose nearest sample lies in the stretch played.
+        juce::int64 expected = 0;
+        const double first = start - 0.5 / c.rate, end = start + (total - 0.5) / c.rate;
+        for (auto beat = (juce::int64) std::floor (first * c.bpm / 60.0); beat * 60.0 / c.bpm < end; ++beat)
+            if (beat * 60.0 / c.bpm >= first)
+                ++expected;
+        return std::make_pair (counter.count, expected);
+    };
+
+    for (auto& c : cases)
+    {
+        const auto [clicks, beats] = play (c, 0.0, 600.0);
+        EXPECT_EQ (clicks, beats) << c.bpm << " BPM at " << c.rate << " Hz, blocks of " << c.block;
+    }
+
+    juce::Random random (16);
+    int plays = 0, wrong = 0;
+    for (int i = 0; i < 100; ++i, ++plays)
+    {
+        const auto [clicks, beats] = play ({ 120.0, 48000.0, 256 }, random.nextDouble() * 100.0, 60.0);
+        wrong += clicks != beats ? 1 : 0;
+    }
+    EXPECT_EQ (wrong, 0) << "of " << plays << " one-minute plays";
+}
+
+// A loop wrapping inside a callback: the beat just before the loop end and the one at its start
+// click on their samples in every pass.
+TEST (LivePlayback, ClicksKeepTheirPlaceAcrossALoopWrapInsideABlock)
+{
+    LiveTestEngine t;
+    auto edit = t.makeEdit (1);
+    edit->clickTrackEnabled = true;
+    auto& transport = edit->getTransport();
+    const int loopLength = 24000 + 10; // the beat at 1.5 s lies 10 samples before the loop end
+    transport.setLoopRange ({ 1.0, 1.0 + loopLength / rate });
+    transport.looping = true;
+    transport.setPosition (1.0);
+    transport.play();
+    t.device().runSeconds (5 * loopLength / rate);
+
+    OnsetCounter counter;
+    counter.add (t.device().output.getReadPointer (0), 5 * loopLength);
+    std::vector<juce::int64> expected;
+    for (int pass = 0; pass < 5; ++pass)
+        for (int beat : { 0, 24000 })
+            expected.push_back ((juce::int64) pass * loopLength + beat);
+    EXPECT_EQ (counter.onsets, expected);
 }
 
 struct RecordingCase
@@ -370,4 +466,172 @@ TEST (LivePlayback, MidiOutputTracksSendTheirClipsOnTheClipChannel)
     runMessageLoopFor (50);
     std::lock_guard<std::mutex> l (t.midi->lock);
     EXPECT_TRUE (t.midi->sent.empty()) << "a muted track sends nothing";
+}
+
+// A note played during a callback is stamped after one played just before it: the take keeps
+// the few milliseconds the note lasted, never a note that runs on until the take stops.
+TEST (LivePlayback, MidiPlayedDuringACallbackIsStampedAfterWhatCameBefore)
+{
+    // Holds the callback until the test's MIDI thread has played into it.
+    struct CallbackHook : engine::Plugin
+    {
+        explicit CallbackHook (const engine::PluginCreationInfo& i) : Plugin (i) {}
+        juce::String getName() const override { return "Hook"; }
+        juce::String getPluginType() override { return "testHook"; }
+        void initialise (const engine::PluginInitialisationInfo&) override {}
+        void deinitialise() override {}
+        void applyToBuffer (const engine::PluginRenderContext&) override
+        {
+            if (! armed.load())
+                return;
+            entered.store (true);
+            for (long spins = 0; ! released.load() && spins < 2000000000L; ++spins) {}
+            armed.store (false);
+        }
+        std::atomic<bool> armed { false }, entered { false }, released { false };
+    };
+
+    LiveTestEngine t;
+    auto edit = t.makeEdit (1);
+    auto* track = edit->getAudioTrack (0);
+    auto* hook = new CallbackHook ({ *edit, "testHook", true });
+    track->getPluginList().insertPlugin (engine::Plugin::Ptr (hook), 0);
+
+    auto keys = t.devices().findMidiInputDeviceForID ("midiin:Keys");
+    auto* in = edit->getEditInputDevices().getInputFor (*keys);
+    ASSERT_NE (in, nullptr);
+    ASSERT_TRUE (in->setTarget (*track, true).wasOk());
+    in->setRecordingEnabled (*track, true);
+
+    auto& transport = edit->getTransport();
+    transport.record (false, false);
+    ASSERT_TRUE (transport.isRecording());
+    t.device().runSeconds (0.1);
+
+    // The note-on comes late in the gap between two callbacks, the note-off during the next one.
+    std::this_thread::sleep_for (std::chrono::milliseconds (6));
+    sendFromPort (*t.midi, "20:0", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    hook->armed.store (true);
+    std::thread midiThread ([&]
+    {
+        while (! hook->entered.load())
+            std::this_thread::yield();
+        sendFromPort (*t.midi, "20:0", juce::MidiMessage::noteOff (1, 60));
+        hook->released.store (true);
+    });
+    t.device().runBlock();
+    midiThread.join();
+    t.device().runSeconds (0.5);
+    transport.stop (false, false);
+
+    ASSERT_EQ (track->getClips().size(), 1);
+    auto* clip = dynamic_cast<engine::MidiClip*> (track->getClips()[0].get());
+    ASSERT_NE (clip, nullptr);
+    ASSERT_EQ (clip->getSequence().size(), 1);
+    const auto seconds = edit->getTempoSequence().toSeconds (clip->getSequence().getNotes()[0].lengthBeats);
+    EXPECT_LT (seconds, 0.02) << "the note-off was stamped before its note-on";
+}
+
+// With a device that reports its latencies, a take lines up with what the player heard: audio
+// by the round trip, MIDI by the output latency.
+TEST (LivePlayback, TakesAreCompensatedForTheDeviceLatency)
+{
+    const int inLatency = 100, outLatency = 2048;
+    LiveTestEngine t (true, 4, inLatency, outLatency);
+    auto edit = t.makeEdit (1);
+    auto* track = edit->getAudioTrack (0);
+    auto* in = findInstance (*edit, "In 1");
+    ASSERT_TRUE (in->setTarget (*track, true).wasOk());
+    in->setRecordingEnabled (*track, true);
+
+    auto& transport = edit->getTransport();
+    const double punchIn = 1.0;
+    transport.setPosition (punchIn);
+    transport.record (false, false);
+    ASSERT_TRUE (transport.isRecording());
+    t.device().runSeconds (0.5, ramp);
+
+    const auto blockStart = transport.getPosition();
+    t.device().runBlock (ramp);
+    const auto heard = t.devices().getLiveDriver().getLiveEditTime (transport);
+    EXPECT_LT (heard, blockStart) << "MIDI played now belongs to what was heard, 2048 samples ago";
+    EXPECT_GE (heard, blockStart - outLatency / rate);
+
+    transport.stop (false, false);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! in->isRecordingActive (*track); }, 5000, &t.device()));
+    ASSERT_EQ (track->getClips().size(), 1);
+    auto* take = dynamic_cast<engine::WaveAudioClip*> (track->getClips()[0].get());
+    ASSERT_NE (take, nullptr);
+    EXPECT_EQ (take->getPosition().start, punchIn);
+    auto reader = openWav (take->getSourceFile());
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> data (1, 4);
+    reader->read (&data, 0, 4, 0, true, false);
+    // The device started at the punch-in: the input at the punch-in arrived a round trip later.
+    EXPECT_NEAR (data.getSample (0, 0), ramp (0, inLatency + outLatency), 1.0e-6);
+    EXPECT_NEAR (data.getSample (0, 3), ramp (0, inLatency + outLatency + 3), 1.0e-6);
+}
+
+// Whatever ends the playback of a MIDI-output track, the instrument gets the note-off of the
+// note it was playing.
+TEST (LivePlayback, AnExternalInstrumentGetsItsNoteOffWhateverEndsPlayback)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (std::unique_ptr<engine::Edit>&)> end;
+    };
+    const Case cases[] = {
+        { "stop, then the edit is deleted", [] (auto& e) { e->getTransport().stop (false, false); e.reset(); } },
+        { "the edit is deleted while playing", [] (auto& e) { e.reset(); } },
+        { "the playback context is freed while playing", [] (auto& e) { e->getTransport().freePlaybackContext(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        LiveTestEngine t;
+        auto edit = t.makeEdit (1);
+        auto* track = edit->getAudioTrack (0);
+        track->setOutputToMidiDevice ("Synth Out");
+        track->insertMIDIClip ("riff", { 0.0, 4.0 })->getSequence().addNote (62, 0.0, 4.0, 100, 0);
+
+        edit->getTransport().play();
+        t.device().runSeconds (0.1);
+        auto sent = [&] (bool on)
+        {
+            std::lock_guard<std::mutex> l (t.midi->lock);
+            for (auto& s : t.midi->sent)
+                if ((on ? s.message.isNoteOn() : s.message.isNoteOff()) && s.message.getNoteNumber() == 62)
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return sent (true); }, 2000)) << c.name;
+
+        c.end (edit);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return sent (false); }, 2000)) << c.name;
+    }
+}
+
+// A device that stops calling back without reporting a stop (a stalled server, an unplugged
+// interface) never holds up an edit; when it calls again it plays the new graph at once.
+TEST (LivePlayback, EditsNeverWaitOnADeviceThatStoppedCallingBack)
+{
+    LiveTestEngine t;
+    auto edit = t.makeEdit (1);
+    auto& list = edit->getAudioTrack (0)->getPluginList();
+    auto* probe = new ProbePlugin ({ *edit, "testProbe", true });
+    const engine::Plugin::Ptr keep (probe); // the retired graph lets go of its last reference
+    list.insertPlugin (keep, 0);
+    edit->getTransport().play();
+    t.device().runBlock();
+    ASSERT_EQ (probe->calls.load(), 1);
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    list.removePlugin (probe);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0) << "the removal waited for the device";
+    EXPECT_EQ (probe->deinitialiseCount, 0) << "the old graph may still be playing it";
+
+    t.device().runBlock();
+    EXPECT_EQ (probe->calls.load(), 1);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return probe->deinitialiseCount == 1; }, 2000));
 }

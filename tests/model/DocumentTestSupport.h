@@ -9,6 +9,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 
@@ -29,6 +31,38 @@ struct ScratchFolder
     ~ScratchFolder()  { folder.deleteRecursively(); }
 
     juce::File operator/ (const juce::String& relative) const   { return folder.getChildFile (relative); }
+};
+
+// A folder on its own small tmpfs, for failures that permissions cannot cause when the tests run
+// as root. Unavailable (and the test skipped) without the rights to mount.
+struct SmallFileSystem
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("zendrel-small-fs-" + juce::Uuid().toDashedString());
+    bool mounted = false;
+
+    explicit SmallFileSystem (const char* size)
+    {
+        if (geteuid() != 0 || ! folder.createDirectory().wasOk())
+            return;
+
+        const auto command = "mount -t tmpfs -o size=" + juce::String (size) + " tmpfs '" + folder.getFullPathName() + "' 2>/dev/null";
+        mounted = std::system (command.toRawUTF8()) == 0;
+    }
+
+    bool makeReadOnly() const
+    {
+        const auto command = "mount -o remount,ro '" + folder.getFullPathName() + "' 2>/dev/null";
+        return std::system (command.toRawUTF8()) == 0;
+    }
+
+    ~SmallFileSystem()
+    {
+        if (mounted)
+            std::system (("umount '" + folder.getFullPathName() + "' 2>/dev/null").toRawUTF8());
+
+        folder.deleteRecursively();
+    }
 };
 
 inline juce::File writeText (const juce::File& file, const juce::String& text)

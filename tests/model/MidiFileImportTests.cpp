@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 using namespace pedagogical;
 using namespace miditest;
 
@@ -132,11 +135,15 @@ TEST_F (ImportFixture, TrackNamesAreTrimmedCutAndReadAsLatin1WhenNotUtf8)
     const auto longName = juce::String::repeatedString ("abcdefghij", 6);
     const juce::uint8 latin1[] { 0xff, 0x03, 0x04, 'C', 'l', 0xe9, '!' };
     const juce::uint8 cutShort[] { 0xff, 0x03, 0x02, 'O', 0xc3 };   // a UTF-8 lead byte with nothing after it
+    const juce::uint8 overLongNul[] { 0xff, 0x03, 0x06, 'n', 'u', 0xc0, 0x80, 'x', 'y' };   // NUL in two bytes
+    const juce::uint8 loneSurrogate[] { 0xff, 0x03, 0x04, 'a', 0xed, 0xa0, 0x80 };
 
     const Case cases[] { { juce::MidiMessage::textMetaEvent (3, "  Basse  "), "Basse" },
                          { juce::MidiMessage::textMetaEvent (3, longName), longName.substring (0, 48) },
                          { juce::MidiMessage (latin1, (int) sizeof (latin1)), utf8 (u8"Clé!") },
-                         { juce::MidiMessage (cutShort, (int) sizeof (cutShort)), utf8 (u8"OÃ") } };
+                         { juce::MidiMessage (cutShort, (int) sizeof (cutShort)), utf8 (u8"OÃ") },
+                         { juce::MidiMessage (overLongNul, (int) sizeof (overLongNul)), utf8 (u8"nuÀ\u0080xy") },
+                         { juce::MidiMessage (loneSurrogate, (int) sizeof (loneSurrogate)), utf8 (u8"aí\u00a0\u0080") } };
 
     for (const auto& c : cases)
     {
@@ -255,6 +262,90 @@ TEST_F (ImportFixture, OnlyASingleFourFourLeavesTheMeterSupported)
         ASSERT_TRUE (import (fileWithTracks ({ track }))) << message;
         EXPECT_EQ (report.meterNotFourFour, c.unsupported);
         EXPECT_EQ (model.numerator, 4);
+    }
+}
+
+// A long file of chords: every note arrives once, with its own id, in start order, and notes of
+// one chord keep the order the clip's own note adding gives them.
+TEST_F (ImportFixture, FiftyThousandNotesArriveWholeAndSorted)
+{
+    constexpr int noteCount = 50'000;
+    juce::MidiMessageSequence track;
+    std::multiset<std::tuple<double, int, int>> expected;   // start, number, velocity
+
+    for (int i = 0; i < noteCount; ++i)
+    {
+        // Four-note chords, written highest first, a quarter beat apart.
+        const auto tick = (i / 4) * ticksPerBeat / 4.0;
+        const auto number = 96 - (i % 4) * 7 - (i / 4) % 24;
+        const auto velocity = 1 + i % 127;
+        addNote (track, 1, number, velocity, tick, tick + ticksPerBeat / 8.0);
+        expected.emplace (tick / ticksPerBeat, number, velocity);
+    }
+
+    ASSERT_TRUE (import (fileWithTracks ({ track }))) << message;
+    EXPECT_EQ (report.notesImported, noteCount);
+
+    const auto& notes = created (0).clips.at (0).notes;
+    ASSERT_EQ ((int) notes.size(), noteCount);
+
+    std::multiset<std::tuple<double, int, int>> imported;
+    std::set<juce::String> ids;
+
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        imported.emplace (notes[i].startBeats, notes[i].noteNumber, notes[i].velocity);
+        ids.insert (notes[i].id);
+        EXPECT_DOUBLE_EQ (notes[i].lengthBeats, 0.125);
+
+        if (i > 0)
+        {
+            ASSERT_LE (notes[i - 1].startBeats, notes[i].startBeats) << i;
+        }
+    }
+
+    EXPECT_TRUE (imported == expected);
+    EXPECT_EQ ((int) ids.size(), noteCount);
+}
+
+TEST (MidiNotesAddedTogether, MatchAddingThemOneByOne)
+{
+    ProjectModel one, many;
+    auto& clipOne = one.addMidiClip (one.addInstrumentTrack ("A"), 0.0, 4.0, "M");
+    auto& clipMany = many.addMidiClip (many.addInstrumentTrack ("A"), 0.0, 4.0, "M");
+    clipOne.sourceOffsetBeats = clipMany.sourceOffsetBeats = 1.0;
+    clipOne.sourceLengthBeats = clipMany.sourceLengthBeats = 6.0;
+
+    // Out of order, equal starts, and starts, lengths, numbers and velocities out of range.
+    const struct { int number; double start; double length; int velocity; } notes[] {
+        { 60, 2.0, 1.0, 100 }, { 62, 0.5, 0.5, 90 }, { 64, 2.0, 0.25, 80 }, { 200, -1.0, 9.0, 0 },
+        { -5, 7.0, 0.01, 300 }, { 65, 0.5, 1.0, 70 }, { 67, 3.99, 1.0, 60 },
+    };
+
+    std::vector<MidiNote> batch;
+
+    for (const auto& n : notes)
+    {
+        one.addMidiNote (clipOne, n.number, n.start, n.length, n.velocity);
+        MidiNote note;
+        note.noteNumber = n.number;
+        note.startBeats = n.start;
+        note.lengthBeats = n.length;
+        note.velocity = n.velocity;
+        batch.push_back (note);
+    }
+
+    many.addMidiNotes (clipMany, batch);
+    ASSERT_EQ (clipOne.notes.size(), clipMany.notes.size());
+
+    for (size_t i = 0; i < clipOne.notes.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (clipOne.notes[i].noteNumber, clipMany.notes[i].noteNumber);
+        EXPECT_EQ (clipOne.notes[i].startBeats, clipMany.notes[i].startBeats);
+        EXPECT_EQ (clipOne.notes[i].lengthBeats, clipMany.notes[i].lengthBeats);
+        EXPECT_EQ (clipOne.notes[i].velocity, clipMany.notes[i].velocity);
+        EXPECT_EQ (clipMany.notes[i].id.length(), 32);
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <functional>
 
 using namespace pedagogical;
@@ -402,6 +405,39 @@ TEST (DocumentReader, FileProblemsAndUnreadableText)
     }
 }
 
+// A document is refused from its size alone: a valid project padded to one byte past the limit,
+// and a huge sparse file that would otherwise be read whole into memory.
+TEST (DocumentReader, OversizedDocumentsAreRefusedBeforeReading)
+{
+    ScratchFolder scratch;
+    const auto text = formatDocumentJson (fullProject().toJson()).toStdString();
+    const auto padded = [&] (size_t size)
+    {
+        return text + std::string (size - text.size(), ' ');
+    };
+
+    ProjectModel model;
+    juce::String error;
+    ASSERT_TRUE (readProjectDocumentText (padded (maximumDocumentBytes).data(), maximumDocumentBytes, scratch.folder,
+                                          model, error)) << error;
+
+    const auto over = padded (maximumDocumentBytes + 1);
+    EXPECT_FALSE (readProjectDocumentText (over.data(), over.size(), scratch.folder, model, error));
+    EXPECT_EQ (error, incompatible);
+
+    const auto file = scratch / "huge.zendrel";
+    ASSERT_TRUE (writeText (file, juce::String (text)).existsAsFile());
+    ASSERT_EQ (truncate (file.getFullPathName().toRawUTF8(), (off_t) 1 << 32), 0);
+
+    rusage before {}, after {};
+    getrusage (RUSAGE_SELF, &before);
+    error.clear();
+    EXPECT_FALSE (model.loadFromFile (file, error));
+    getrusage (RUSAGE_SELF, &after);
+    EXPECT_EQ (error, incompatible);
+    EXPECT_LT (after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory grew while refusing";
+}
+
 TEST (DocumentReader, MinimalDocumentGivesTheDefaults)
 {
     ScratchFolder scratch;
@@ -548,6 +584,9 @@ TEST (DocumentReader, MediaPathsResolveAgainstTheDocumentFolder)
     const struct { const char* written; juce::String expected; } cases[] = {
         { "Media\\take.wav", folder.getChildFile ("Media/take.wav").getFullPathName() },
         { "Media/./sub/../take.wav", folder.getChildFile ("Media/take.wav").getFullPathName() },
+        { "Media//take.wav", folder.getChildFile ("Media/take.wav").getFullPathName() },
+        { "Media/.cache/take..wav", folder.getFullPathName() + "/Media/.cache/take..wav" },
+        { "Media/", folder.getChildFile ("Media").getFullPathName() },
         { "../elsewhere/take.wav", folder.getParentDirectory().getChildFile ("elsewhere/take.wav").getFullPathName() },
         { "/abs/take.wav", "/abs/take.wav" },
         { "\\abs\\take.wav", "/abs/take.wav" },

@@ -20,38 +20,6 @@ juce::Array<juce::File> filesIn (const juce::File& folder, const juce::String& p
     return folder.findChildFiles (juce::File::findFiles, false, pattern);
 }
 
-// A folder on its own small tmpfs, for failures that permissions cannot cause when the tests run
-// as root. Unavailable (and the test skipped) without the rights to mount.
-struct SmallFileSystem
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("zendrel-small-fs-" + juce::Uuid().toDashedString());
-    bool mounted = false;
-
-    explicit SmallFileSystem (const char* size)
-    {
-        if (geteuid() != 0 || ! folder.createDirectory().wasOk())
-            return;
-
-        const auto command = "mount -t tmpfs -o size=" + juce::String (size) + " tmpfs '" + folder.getFullPathName() + "' 2>/dev/null";
-        mounted = std::system (command.toRawUTF8()) == 0;
-    }
-
-    bool makeReadOnly() const
-    {
-        const auto command = "mount -o remount,ro '" + folder.getFullPathName() + "' 2>/dev/null";
-        return std::system (command.toRawUTF8()) == 0;
-    }
-
-    ~SmallFileSystem()
-    {
-        if (mounted)
-            std::system (("umount '" + folder.getFullPathName() + "' 2>/dev/null").toRawUTF8());
-
-        folder.deleteRecursively();
-    }
-};
-
 // A project folder holding a previous document, then made read-only: by permissions for an
 // ordinary user, by a read-only mount for root (whom permissions do not stop).
 struct ReadOnlyProjectFolder

@@ -96,7 +96,7 @@ TEST_F (DelayFixture, LinesHoldTwoSecondsAtTheUsableRate)
     for (auto c : cases)
     {
         auxtest::initialise (*delay, c.rate);
-        EXPECT_EQ (delay->getProcessor().getLineLength(), c.length) << c.rate;
+        EXPECT_EQ (auxtest::Peer::lineLength (*delay), c.length) << c.rate;
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F (DelayFixture, SilentBeforeInitialiseAndAfterDeinitialise)
     EXPECT_GT (auxtest::peak (running, 480, 1520), 0.1f);
 
     delay->deinitialise();
-    EXPECT_EQ (delay->getProcessor().getLineLength(), 0);
+    EXPECT_EQ (auxtest::Peer::lineLength (*delay), 0);
     auto after = auxtest::noise (2, 2000);
     auxtest::render (*delay, after);
     EXPECT_EQ (auxtest::peak (after, 0, 2000), 0.0f);

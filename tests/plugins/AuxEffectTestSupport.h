@@ -7,8 +7,23 @@
 #include <cmath>
 #include <vector>
 
+namespace pedagogical
+{
+
+// The line lengths of a delay or reverb, for the tests that check how they are sized.
+struct AuxEffectTestPeer
+{
+    template <typename Delay> static int lineLength (const Delay& d)                { return (int) d.processor->left.size(); }
+    template <typename Reverb> static int preDelayLineLength (const Reverb& r)      { return (int) r.processor->preDelayLeft.size(); }
+    template <typename Reverb> static int lateLineLength (const Reverb& r)          { return (int) r.processor->late[0].line.size(); }
+};
+
+} // namespace pedagogical
+
 namespace auxtest
 {
+
+using Peer = pedagogical::AuxEffectTestPeer;
 
 // An engine and an edit for plugins to belong to; nothing else of the engine is needed.
 struct PluginHost

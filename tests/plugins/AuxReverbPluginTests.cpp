@@ -124,8 +124,8 @@ TEST_F (ReverbFixture, LinesSizedForTheLongestSettingsAtTheUsableRate)
     for (auto c : cases)
     {
         auxtest::initialise (*reverb, c.rate);
-        EXPECT_EQ (reverb->getProcessor().getPreDelayLineLength(), c.preDelay) << c.rate;
-        EXPECT_EQ (reverb->getProcessor().getLateLineLength(), c.late) << c.rate;
+        EXPECT_EQ (auxtest::Peer::preDelayLineLength (*reverb), c.preDelay) << c.rate;
+        EXPECT_EQ (auxtest::Peer::lateLineLength (*reverb), c.late) << c.rate;
     }
 }
 
@@ -309,8 +309,8 @@ TEST_F (ReverbFixture, SilentBeforeInitialiseAfterDeinitialiseAndAfterReset)
     EXPECT_EQ (auxtest::peak (afterReset, 0, 20000), 0.0f);
 
     reverb->deinitialise();
-    EXPECT_EQ (reverb->getProcessor().getPreDelayLineLength(), 0);
-    EXPECT_EQ (reverb->getProcessor().getLateLineLength(), 0);
+    EXPECT_EQ (auxtest::Peer::preDelayLineLength (*reverb), 0);
+    EXPECT_EQ (auxtest::Peer::lateLineLength (*reverb), 0);
     auto after = auxtest::noise (3, 4000);
     auxtest::render (*reverb, after);
     EXPECT_EQ (auxtest::peak (after, 0, 4000), 0.0f);

@@ -1,3 +1,4 @@
+#include "InstrumentTestPeers.h"
 #include "InstrumentTestSupport.h"
 
 #include <plugins/GrooveboxPlugin.h>
@@ -28,7 +29,7 @@ struct GrooveboxFixture : public ::testing::Test
         return p;
     }
 
-    const GrooveboxPlugin::Voice& voice (int index) { return plugin->getProcessor().voices[(size_t) index]; }
+    const GrooveboxPlugin::Voice& voice (int index) { return pedagogical::GrooveboxTestPeer (*plugin).voice (index); }
 };
 
 //==============================================================================
@@ -74,13 +75,13 @@ TEST (GrooveboxParameters, ReaderGivesUpAfterEightTornCopies)
 
     // A writer that lands between the two counter loads of every attempt.
     struct Context { GrooveboxPlugin* plugin; int attempts = 0; GrooveboxPlugin::Parameters value; } ctx { &plugin, 0, written };
-    auto& block = plugin.getProcessor().published;
+    auto& block = pedagogical::GrooveboxTestPeer (plugin).published();
     block.betweenReadsTestContext = &ctx;
     block.betweenReadsTestHook = [] (void* c)
     {
         auto& context = *static_cast<Context*> (c);
         ++context.attempts;
-        context.plugin->getProcessor().published.write (context.value);
+        pedagogical::GrooveboxTestPeer (*context.plugin).published().write (context.value);
     };
 
     const auto read = plugin.getParameters();
@@ -168,16 +169,28 @@ TEST_F (GrooveboxFixture, LoopAndJumpRestartTheClockWhereThePlayheadLands)
     }
 }
 
-TEST_F (GrooveboxFixture, AllNotesOffSilencesEveryVoice)
+// Playback stops, jumps or loops: sounding voices fade out within 5 ms instead of stopping dead.
+TEST_F (GrooveboxFixture, AllNotesOffFadesEveryVoiceOutQuickly)
 {
     plugin->setParameters (pattern (gb::kick, { 0 }));
-    driver.render (0.0, 256);
+    driver.render (0.0, 512);
     ASSERT_TRUE (voice (gb::kick).active);
+    float peakBefore = 0.0f;
+    for (size_t i = 412; i < 512; ++i)
+        peakBefore = std::max (peakBefore, std::abs (driver.channel (0)[i]));
 
     driver.flagAllNotesOff();
-    driver.render (256 / rate, 256);
+    driver.render (512 / rate, 512, false);
+    const auto& left = driver.channel (0);
+    const int fade = (int) std::lround (0.005 * rate);
+    float firstPeak = 0.0f, afterFade = 0.0f;
+    for (int i = 512; i < 512 + 20; ++i)
+        firstPeak = std::max (firstPeak, std::abs (left[(size_t) i]));
+    for (int i = 512 + fade; i < 1024; ++i)
+        afterFade = std::max (afterFade, std::abs (left[(size_t) i]));
+    EXPECT_GT (firstPeak, 0.5f * peakBefore) << "not cut at once";
+    EXPECT_EQ (afterFade, 0.0f) << "silent after the fade";
     EXPECT_FALSE (voice (gb::kick).active);
-    EXPECT_EQ (driver.channel (0).back(), 0.0f);
 }
 
 TEST_F (GrooveboxFixture, LevelAndGainScaleTheVoice)
@@ -331,12 +344,12 @@ TEST (GrooveboxRenderRange, SampleSpanOfABlock)
 
 TEST_F (GrooveboxFixture, SetRenderRangeRepairsItsArguments)
 {
-    auto& proc = plugin->getProcessor();
+    pedagogical::GrooveboxTestPeer proc { *plugin };
     plugin->setRenderRange (std::nan (""), std::nan (""));
-    EXPECT_EQ (proc.renderRangeStart.load(), -std::numeric_limits<double>::infinity());
-    EXPECT_EQ (proc.renderRangeEnd.load(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (proc.renderRangeStart(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ (proc.renderRangeEnd(), std::numeric_limits<double>::infinity());
     plugin->setRenderRange (2.0, 1.0);
-    EXPECT_EQ (proc.renderRangeEnd.load(), 2.0);
+    EXPECT_EQ (proc.renderRangeEnd(), 2.0);
 }
 
 //==============================================================================

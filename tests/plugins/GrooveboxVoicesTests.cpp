@@ -8,9 +8,9 @@ namespace gb = pedagogical::groovebox;
 namespace
 {
 
-pedagogical::GrooveboxVoice triggered (int voice, int variant, float amplitude = 1.0f)
+pedagogical::GrooveboxVoiceState triggered (int voice, int variant, float amplitude = 1.0f)
 {
-    pedagogical::GrooveboxVoice v;
+    pedagogical::GrooveboxVoiceState v;
     v.active = true;
     v.amplitude = amplitude;
     v.variant = std::clamp (variant, 0, gb::getMaxVariant (voice));

@@ -11,8 +11,26 @@
 #include <string>
 #include <vector>
 
+namespace pedagogical
+{
+
+// The processor state of an equaliser or compressor, for the tests that look inside.
+struct StandardInsertTestPeer
+{
+    template <typename PluginClass> static auto& published (PluginClass& p)          { return p.processor->published; }
+    template <typename PluginClass> static auto& meters (PluginClass& p)             { return p.processor->meters; }
+    template <typename PluginClass> static const auto& current (PluginClass& p)      { return p.processor->current; }
+    template <typename PluginClass> static int lastAdoptedCounter (PluginClass& p)   { return p.processor->lastAdoptedCounter; }
+    template <typename PluginClass> static double sampleRate (PluginClass& p)        { return p.processor->sampleRate; }
+    template <typename PluginClass> static float envelope (PluginClass& p)           { return p.processor->envelope; }
+};
+
+} // namespace pedagogical
+
 namespace inserttest
 {
+
+using Peer = pedagogical::StandardInsertTestPeer;
 
 // One row of a settings-sanitising table: a field, the value given and the value kept.
 template <typename Parameters>

@@ -1,3 +1,4 @@
+#include "InstrumentTestPeers.h"
 #include "InstrumentTestSupport.h"
 
 #include <plugins/PedagogicalSamplerPlugin.h>
@@ -62,7 +63,7 @@ struct SamplerFixture : public ::testing::Test
 {
     instrumenttests::EditHolder holder;
     juce::ReferenceCountedObjectPtr<PedagogicalSamplerPlugin> plugin { new PedagogicalSamplerPlugin (holder.creationInfo (PedagogicalSamplerPlugin::xmlTypeName)) };
-    PedagogicalSamplerPlugin::Processor& proc = plugin->getProcessor();
+    pedagogical::SamplerTestPeer proc { *plugin };
     std::unique_ptr<instrumenttests::BlockDriver> driver;
 
     // Installs a sample, hands over the settings and prepares the plugin as the rebuild would.
@@ -156,14 +157,14 @@ TEST_F (LoadSampleFixture, RefusalsKeepThePreviousSampleAndSayWhy)
     juce::String error = "stale";
     ASSERT_TRUE (plugin->loadSample (good, error)) << error;
     EXPECT_TRUE (error.isEmpty());
-    EXPECT_EQ (proc.sampleLength, 4410);
+    EXPECT_EQ (proc.sampleLength(), 4410);
 
     for (const auto& c : cases)
     {
         EXPECT_FALSE (plugin->loadSample (folder.getChildFile (c.name), error)) << c.name;
         EXPECT_EQ (error, utf8 (c.error)) << c.name;
-        EXPECT_EQ (proc.sampleLength, 4410) << c.name;
-        EXPECT_EQ (proc.sampleChannels, 1) << c.name;
+        EXPECT_EQ (proc.sampleLength(), 4410) << c.name;
+        EXPECT_EQ (proc.sampleChannels(), 1) << c.name;
     }
 }
 
@@ -181,16 +182,16 @@ TEST_F (LoadSampleFixture, AcceptsEveryWavAndAiffSpellingByContent)
     {
         juce::String error;
         ASSERT_TRUE (plugin->loadSample (folder.getChildFile (c.name), error)) << c.name << ": " << error;
-        EXPECT_EQ (proc.sampleChannels, c.channels) << c.name;
-        EXPECT_EQ (proc.sampleLength, c.length) << c.name;
-        EXPECT_EQ (proc.sampleRate, c.sampleRate) << c.name;
+        EXPECT_EQ (proc.sampleChannels(), c.channels) << c.name;
+        EXPECT_EQ (proc.sampleLength(), c.length) << c.name;
+        EXPECT_EQ (proc.sampleRate(), c.sampleRate) << c.name;
         EXPECT_DOUBLE_EQ (plugin->getTailLength(), c.length / c.sampleRate + 2.0) << c.name;
     }
 
     // The samples themselves arrive: the AIFF's right channel alternates at half scale.
     ASSERT_TRUE ([&] { juce::String e; return plugin->loadSample (folder.getChildFile ("stereo.aifc"), e); }());
-    EXPECT_NEAR (proc.sample.getSample (0, 10), 0.25f, 1e-4f);
-    EXPECT_NEAR (proc.sample.getSample (1, 11), -0.5f, 1e-4f);
+    EXPECT_NEAR (proc.sample().getSample (0, 10), 0.25f, 1e-4f);
+    EXPECT_NEAR (proc.sample().getSample (1, 11), -0.5f, 1e-4f);
 }
 
 TEST_F (LoadSampleFixture, OnlyBeforeInitialisationAndOnTheMessageThread)
@@ -202,7 +203,7 @@ TEST_F (LoadSampleFixture, OnlyBeforeInitialisationAndOnTheMessageThread)
     std::thread other ([&] { plugin->loadSample (good, error); });
     other.join();
     EXPECT_EQ (error, utf8 (u8"L’échantillon doit être chargé depuis le fil de l’interface."));
-    EXPECT_EQ (proc.sampleLength, 0);
+    EXPECT_EQ (proc.sampleLength(), 0);
 
     plugin->baseClassInitialise ({ rate, 512, 0.0 });
     EXPECT_FALSE (plugin->loadSample (good, error));
@@ -243,7 +244,7 @@ TEST_F (SamplerFixture, ThirtyThirdNoteTakesOverTheOldestVoice)
 
     auto sounding = [&] (int note)
     {
-        return std::any_of (proc.voices.begin(), proc.voices.end(), [&] (auto& v) { return v.active && v.note == note; });
+        return std::any_of (proc.voices().begin(), proc.voices().end(), [&] (auto& v) { return v.active && v.note == note; });
     };
     EXPECT_FALSE (sounding (40));
     EXPECT_TRUE (sounding (41));
@@ -380,7 +381,7 @@ TEST_F (SamplerFixture, PlaybackPositionFollowsTheNewestVoice)
     EXPECT_DOUBLE_EQ (plugin->getPlaybackPosition(), 0.2);
 
     driver->flagAllNotesOff();
-    render (10);
+    render (300); // the voices fade out first
     EXPECT_EQ (plugin->getPlaybackPosition(), -1.0);
     EXPECT_EQ (proc.getNumActiveVoices(), 0);
 
@@ -388,6 +389,25 @@ TEST_F (SamplerFixture, PlaybackPositionFollowsTheNewestVoice)
     driver->addMidi (juce::MidiMessage::allSoundOff (1), 5);
     render (10);
     EXPECT_EQ (plugin->getPlaybackPosition(), -1.0);
+}
+
+// Playback stops, jumps or loops: sounding voices fade out within 5 ms instead of stopping dead.
+TEST_F (SamplerFixture, AllNotesOffFadesEveryVoiceOutQuickly)
+{
+    start (makeSample (1, 1000, [] (int, int) { return 0.5f; }), rate, { 0.0, 1.0, 0, 60, PedagogicalSamplerPlugin::loop });
+    noteOn (60);
+    render (100);
+    driver->flagAllNotesOff();
+    render (400);
+
+    const auto& out = left();
+    const int fade = (int) std::lround (0.005 * rate);
+    EXPECT_NEAR (out[100], 0.5f, 0.01f) << "not cut at once";
+    EXPECT_NEAR (out[100 + fade / 2], 0.25f, 0.01f) << "a linear fade";
+    for (int i = 101; i <= 100 + fade; ++i)
+        ASSERT_LE (out[(size_t) i], out[(size_t) i - 1]) << i;
+    EXPECT_EQ (out[100 + fade + 1], 0.0f) << "silent after the fade";
+    EXPECT_EQ (proc.getNumActiveVoices(), 0);
 }
 
 TEST_F (SamplerFixture, StereoSampleFeedsBothSidesAndMonoOutputFolds)
@@ -408,7 +428,7 @@ TEST_F (SamplerFixture, StereoSampleFeedsBothSidesAndMonoOutputFolds)
 TEST_F (SamplerFixture, PeakHoldsFiftyMillisecondsThenFalls)
 {
     juce::uint32 now = 100000;
-    proc.millisecondClock = [&] { return now; };
+    proc.setMillisecondClock ([&] { return now; });
 
     const float minusSix = std::pow (10.0f, -6.0f / 20.0f);
     start (makeSample (1, 10, [&] (int, int) { return minusSix; }), rate);
@@ -435,7 +455,7 @@ TEST_F (SamplerFixture, PeaksAccumulateUntilRead)
     render (512);
     render (512);
     EXPECT_NEAR (plugin->getPeakLevelDb (1), 20.0f * std::log10 (0.5f), 1e-4f); // the loudest of both blocks
-    EXPECT_FLOAT_EQ (proc.pendingPeaks[1].load(), 0.0f);
+    EXPECT_FLOAT_EQ (proc.pendingPeak (1), 0.0f);
 }
 
 TEST_F (SamplerFixture, SilentWithoutASample)

@@ -44,9 +44,13 @@ TEST (SequenceLockedBlockStress, EveryAdoptedRecordBelongsToOneWrite)
     pedagogical::SequenceLockedBlock<Record> block;
     block.write (Record::make (0));
     std::atomic<bool> writing { true };
+    // The writes start once both readers run, so that they overlap even on a loaded machine.
+    std::atomic<int> readersRunning { 0 };
 
     std::thread writer ([&]
     {
+        while (readersRunning.load() < 2)
+            std::this_thread::yield();
         for (int n = 1; n <= numWrites; ++n)
             block.write (Record::make (n));
         writing = false;
@@ -58,7 +62,8 @@ TEST (SequenceLockedBlockStress, EveryAdoptedRecordBelongsToOneWrite)
     {
         Record current = Record::make (0);
         int lastAdopted = -1, lastNumber = -1;
-        while (writing)
+        ++readersRunning;
+        do
         {
             if (block.adoptIfNew (current, lastAdopted, false))
             {
@@ -67,7 +72,7 @@ TEST (SequenceLockedBlockStress, EveryAdoptedRecordBelongsToOneWrite)
                 backwards += current.number < lastNumber ? 1 : 0;
                 lastNumber = current.number;
             }
-        }
+        } while (writing);
     });
 
     // The message thread's way: a few tries, each a full copy.
@@ -76,7 +81,8 @@ TEST (SequenceLockedBlockStress, EveryAdoptedRecordBelongsToOneWrite)
     {
         Record r {};
         int counterValue = 0;
-        while (writing)
+        ++readersRunning;
+        do
         {
             if (block.readWithAttempts (r, counterValue, 3))
             {
@@ -84,7 +90,7 @@ TEST (SequenceLockedBlockStress, EveryAdoptedRecordBelongsToOneWrite)
                 tornReads += r.isOneWrite() ? 0 : 1;
                 tornReads += (counterValue & 1) != 0 ? 1 : 0;
             }
-        }
+        } while (writing);
     });
 
     writer.join();

@@ -66,6 +66,45 @@ TEST (CompressorGainComputer, HardKneeReduction)
     EXPECT_NEAR (pedagogical::compressorDetectorLevelDb (1.0f), 0.0f, 1e-6f);
 }
 
+// The gain computed without log10 and pow stays within 1e-6 of the decibel formula (its error
+// is 120 dB below the signal it multiplies), is exactly 1 up to the threshold, and 0 once the
+// reduction reaches 100 dB. The block-wise computation gives the same values bit for bit.
+TEST (CompressorGainComputer, GainCurveFollowsTheDecibelFormula)
+{
+    for (float ratio : { 1.1f, 1.5f, 4.0f, 20.0f })
+        for (float thresholdDb : { -40.0f, -18.0f, -0.5f, 0.0f })
+        {
+            const pedagogical::CompressorGainCurve curve (thresholdDb, ratio);
+            std::vector<float> envelopes;
+            for (double levelDb = thresholdDb - 3.0; levelDb < 40.0; levelDb += 0.0137)
+                envelopes.push_back ((float) std::pow (10.0, levelDb / 20.0));
+            envelopes.resize ((envelopes.size() + 3) & ~(size_t) 3, 1.0f);
+
+            std::vector<float> gains (envelopes.size());
+            curve.gainsFor (envelopes.data(), gains.data(), (int) envelopes.size());
+
+            double worst = 0.0;
+            for (size_t i = 0; i < envelopes.size(); ++i)
+            {
+                const double excess = std::max (20.0 * std::log10 ((double) envelopes[i]) - thresholdDb, 0.0);
+                const double expected = std::pow (10.0, -(1.0 - 1.0 / ratio) * excess / 20.0);
+                const float gain = curve.gainFor (envelopes[i]);
+                worst = std::max (worst, std::abs (gain - expected));
+                ASSERT_EQ (gains[i], gain) << envelopes[i];
+            }
+            EXPECT_LT (worst, 1.0e-6) << "ratio " << ratio << ", threshold " << thresholdDb;
+
+            const float atThreshold = juce::Decibels::decibelsToGain (thresholdDb);
+            for (float envelope : { 0.0f, 1.0e-8f, 0.5f * atThreshold, std::nextafter (atThreshold, 0.0f) })
+                EXPECT_EQ (curve.gainFor (envelope), 1.0f) << envelope << " under " << thresholdDb << " dB";
+        }
+
+    // +80 dBFS over a -40 dB threshold at 20:1 is 0.95 × 120 = 114 dB of reduction: past the
+    // -100 dB floor; +40 dBFS gives 76 dB.
+    EXPECT_EQ (pedagogical::CompressorGainCurve (-40.0f, 20.0f).gainFor (1.0e4f), 0.0f);
+    EXPECT_GT (pedagogical::CompressorGainCurve (-40.0f, 20.0f).gainFor (100.0f), 0.0f);
+}
+
 TEST (CompressorGainComputer, AttackAndReleaseCoefficients)
 {
     struct Case { float ms; double rate; double samples; };
@@ -125,7 +164,7 @@ TEST_F (CompressorProcessing, ASteadyLevelSettlesOnTheStaticCurve)
 TEST_F (CompressorProcessing, SilenceKeepsTheEnvelopeAtZero)
 {
     renderSilence (*comp, 4096, 512);
-    EXPECT_EQ (comp->getProcessor().envelope, 0.0f);
+    EXPECT_EQ (Peer::envelope (*comp), 0.0f);
     EXPECT_EQ (comp->getTelemetry().gainReductionDb, 0.0f);
 }
 
@@ -230,6 +269,32 @@ TEST_F (CompressorProcessing, ANonFiniteSampleRestartsTheDetectorInsteadOfSilenc
     const auto t = comp->getTelemetry();
     EXPECT_TRUE (std::isfinite (t.gainReductionDb));
     EXPECT_NEAR (t.inputPeakLeft, 0.5f, 1e-3f);
+}
+
+// One bad channel is enough: the detector restarts even when the other side is clean.
+TEST_F (CompressorProcessing, ANonFiniteSampleOnTheRightAloneRestartsTheDetector)
+{
+    const auto left = steady (0.5f, 4096);
+    auto right = left;
+    const size_t bad = 1500;
+    right[bad] = nan;
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    for (int i = 0; i < 4096; ++i)
+    {
+        buffer.setSample (0, i, left[(size_t) i]);
+        buffer.setSample (1, i, right[(size_t) i]);
+    }
+    for (int start = 0; start < 4096; start += 512)
+        render (*comp, buffer, start, 512);
+
+    EXPECT_EQ (buffer.getSample (1, (int) bad), 0.0f);
+
+    EngineFixture other;
+    auto fresh = other.makePlugin<StandardCompressorPlugin> (44100.0);
+    const auto reference = renderSignal (*fresh, std::vector<float> (left.begin() + (long) bad + 1, left.end()), 512, 2);
+    for (size_t i = 0; i < reference.size(); ++i)
+        ASSERT_FLOAT_EQ (buffer.getSample (0, (int) (bad + 1 + i)), reference[i]) << "sample " << bad + 1 + i;
 }
 
 TEST_F (CompressorProcessing, AnInfiniteInputDoesNotHoldTheMetersAtInfinity)

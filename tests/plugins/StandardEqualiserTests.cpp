@@ -212,6 +212,46 @@ TEST_F (EqualiserProcessing, SwitchingACutFilterOnStartsItFromSilence)
     }
 }
 
+// The two channels of a stereo block are filtered side by side; each must come out exactly as
+// it would alone, with its own filter state.
+TEST_F (EqualiserProcessing, EachStereoChannelComesOutAsItWouldAlone)
+{
+    Parameters p;
+    p.highPassEnabled = true;
+    p.lowGainDb = 6.0f;
+    p.midGainDb = -5.0f;
+    p.highMidGainDb = 4.0f;
+    p.lowPassEnabled = true;
+    p.lowPassFrequencyHz = 9000.0f;
+    p.outputGainDb = 3.0f;
+
+    const auto left = makeSine (220.0, 44100.0, 6000, 0.5f);
+    const auto right = makeSine (3100.0, 44100.0, 6000, 0.3f);
+
+    EngineFixture fixtures[2];
+    auto leftAlone = fixtures[0].makePlugin<StandardEqualiserPlugin> (44100.0);
+    auto rightAlone = fixtures[1].makePlugin<StandardEqualiserPlugin> (44100.0);
+    for (auto* plugin : { eq.get(), leftAlone.get(), rightAlone.get() })
+        plugin->setParameters (p);
+
+    juce::AudioBuffer<float> stereo (2, 6000);
+    for (int i = 0; i < 6000; ++i)
+    {
+        stereo.setSample (0, i, left[(size_t) i]);
+        stereo.setSample (1, i, right[(size_t) i]);
+    }
+    for (int start = 0; start < 6000; start += 500)
+        render (*eq, stereo, start, 500);
+
+    const auto expectedLeft = renderSignal (*leftAlone, left, 500);
+    const auto expectedRight = renderSignal (*rightAlone, right, 500);
+    for (int i = 0; i < 6000; ++i)
+    {
+        ASSERT_EQ (stereo.getSample (0, i), expectedLeft[(size_t) i]) << "left, sample " << i;
+        ASSERT_EQ (stereo.getSample (1, i), expectedRight[(size_t) i]) << "right, sample " << i;
+    }
+}
+
 // A non-finite sample reaching the filters costs that sample, not the rest of the strip's life.
 TEST_F (EqualiserProcessing, ANonFiniteSampleRestartsTheFiltersInsteadOfSilencingThem)
 {
@@ -291,5 +331,70 @@ TEST_F (EqualiserProcessing, AGainChangeRampsOverTwentyMilliseconds)
     EXPECT_NEAR (output[ramp - 1], to, 1e-5f);
     EXPECT_NEAR (output[1999], to, 1e-6f);
 }
+
+//==============================================================================
+// A filter change while a tone plays glides rather than jumps: no step from one sample to
+// the next is much larger than the tone's own steepest step before or after the change.
+struct ChangeCase
+{
+    const char* name;
+    std::function<void (Parameters&)> before, after;
+};
+
+void PrintTo (const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class EqualiserChangeWhilePlaying : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P (EqualiserChangeWhilePlaying, MakesNoStepLargerThanTheToneItself)
+{
+    const auto& c = GetParam();
+    constexpr double rate = 48000.0;
+    constexpr int change = 48 * 512, length = change + 24000, steady = 4800;
+
+    EngineFixture fixture;
+    auto eq = fixture.makePlugin<StandardEqualiserPlugin> (rate);
+    Parameters p;
+    c.before (p);
+    eq->setParameters (p);
+
+    const auto tone = makeSine (200.0, rate, (size_t) length, 0.5f);
+    auto output = renderSignal (*eq, std::vector<float> (tone.begin(), tone.begin() + change), 512, 2);
+    c.after (p);
+    eq->setParameters (p);
+    const auto rest = renderSignal (*eq, std::vector<float> (tone.begin() + change, tone.end()), 512, 2);
+    output.insert (output.end(), rest.begin(), rest.end());
+
+    auto largestStep = [&] (int from, int to)
+    {
+        float step = 0.0f;
+        for (int i = from; i < to; ++i)
+            step = std::max (step, std::abs (output[(size_t) i] - output[(size_t) i - 1]));
+        return step;
+    };
+
+    const float toneStep = std::max (largestStep (change - steady, change), largestStep (length - steady, length));
+    EXPECT_LE (largestStep (change, change + steady), 1.25f * toneStep) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Filters, EqualiserChangeWhilePlaying, ::testing::Values (
+    ChangeCase { "low-pass switched on",
+                 [] (Parameters&) {},
+                 [] (Parameters& p) { p.lowPassEnabled = true; p.lowPassFrequencyHz = 1000.0f; } },
+    ChangeCase { "high-pass switched on",
+                 [] (Parameters&) {},
+                 [] (Parameters& p) { p.highPassEnabled = true; p.highPassFrequencyHz = 2000.0f; } },
+    ChangeCase { "high-pass switched off",
+                 [] (Parameters& p) { p.highPassEnabled = true; p.highPassFrequencyHz = 2000.0f; },
+                 [] (Parameters& p) { p.highPassEnabled = false; } },
+    ChangeCase { "low-pass moved from 20 kHz to 500 Hz",
+                 [] (Parameters& p) { p.lowPassEnabled = true; p.lowPassFrequencyHz = 20000.0f; },
+                 [] (Parameters& p) { p.lowPassFrequencyHz = 500.0f; } },
+    ChangeCase { "high-pass moved from 20 Hz to 1 kHz",
+                 [] (Parameters& p) { p.highPassEnabled = true; p.highPassFrequencyHz = 20.0f; },
+                 [] (Parameters& p) { p.highPassFrequencyHz = 1000.0f; } },
+    ChangeCase { "low shelf from +20 to -20 dB under the tone",
+                 [] (Parameters& p) { p.lowGainDb = 20.0f; p.lowFrequencyHz = 400.0f; },
+                 [] (Parameters& p) { p.lowGainDb = -20.0f; } }
+), [] (const auto& info) { return testNameFrom (info.param.name); });
 
 } // namespace

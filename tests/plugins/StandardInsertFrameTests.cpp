@@ -31,7 +31,7 @@ public:
         return p;
     }
 
-    float adoptedOutputGain() { return plugin->getProcessor().current.outputGainDb; }
+    float adoptedOutputGain() { return Peer::current (*plugin).outputGainDb; }
 
     void renderBlock (int numChannels = 2, int numSamples = 64, float value = 0.25f)
     {
@@ -79,7 +79,7 @@ TYPED_TEST (StandardInsertFrame, ProcessesAtMostTwoChannelsAndSilencesTheRest)
 
 TYPED_TEST (StandardInsertFrame, AnEmptyContextIsLeftAlone)
 {
-    const int before = this->plugin->getProcessor().meters.readCounter();
+    const int before = Peer::meters (*this->plugin).readCounter();
     engine::PluginRenderContext noBuffer;
     noBuffer.bufferNumSamples = 64;
     engine::callInRealtimeContext ([&] { this->plugin->applyToBuffer (noBuffer); });
@@ -87,7 +87,7 @@ TYPED_TEST (StandardInsertFrame, AnEmptyContextIsLeftAlone)
     juce::AudioBuffer<float> buffer (2, 64);
     render (*this->plugin, buffer, 0, 0);
 
-    EXPECT_EQ (this->plugin->getProcessor().meters.readCounter(), before);
+    EXPECT_EQ (Peer::meters (*this->plugin).readCounter(), before);
 }
 
 TYPED_TEST (StandardInsertFrame, AMonoBufferPublishesOneChannelAndTheRightMetersFall)
@@ -141,7 +141,7 @@ TYPED_TEST (StandardInsertFrame, AnUnusableSampleRateCountsAs44100)
     for (auto [given, expected] : cases)
     {
         this->plugin->initialise ({ given, 512, 0.0 });
-        EXPECT_EQ (this->plugin->getProcessor().sampleRate, expected) << given;
+        EXPECT_EQ (Peer::sampleRate (*this->plugin), expected) << given;
         this->renderBlock();
         EXPECT_TRUE (std::isfinite (this->plugin->getTelemetry().outputPeakLeft)) << given;
     }
@@ -150,14 +150,14 @@ TYPED_TEST (StandardInsertFrame, AnUnusableSampleRateCountsAs44100)
 //==============================================================================
 TYPED_TEST (StandardInsertFrame, ANewPluginStartsFromTheDefaultsAndTakesTheSetterAtTheNextBlock)
 {
-    EXPECT_EQ (this->plugin->getProcessor().published.readCounter(), 2);
+    EXPECT_EQ (Peer::published (*this->plugin).readCounter(), 2);
     EXPECT_EQ (this->adoptedOutputGain(), 0.0f);
 
     this->plugin->setParameters (this->withOutputGain (-6.0f));
     EXPECT_EQ (this->adoptedOutputGain(), 0.0f);
     this->renderBlock();
     EXPECT_EQ (this->adoptedOutputGain(), -6.0f);
-    EXPECT_EQ (this->plugin->getProcessor().lastAdoptedCounter, 4);
+    EXPECT_EQ (Peer::lastAdoptedCounter (*this->plugin), 4);
 }
 
 // The setter runs while the audio thread is between its two counter loads.
@@ -167,12 +167,12 @@ TYPED_TEST (StandardInsertFrame, AWriteDuringTheCopyKeepsThisBlockOnTheOldSettin
     this->renderBlock();
     ASSERT_EQ (this->adoptedOutputGain(), -3.0f);
 
-    auto& published = this->plugin->getProcessor().published;
+    auto& published = Peer::published (*this->plugin);
     published.betweenReadsTestContext = this;
     published.betweenReadsTestHook = [] (void* context)
     {
         auto& self = *static_cast<StandardInsertFrame<TypeParam>*> (context);
-        self.plugin->getProcessor().published.betweenReadsTestHook = nullptr;
+        Peer::published (*self.plugin).betweenReadsTestHook = nullptr;
         self.plugin->setParameters (StandardInsertFrame<TypeParam>::withOutputGain (-12.0f));
     };
 
@@ -190,14 +190,14 @@ TYPED_TEST (StandardInsertFrame, TwoWritesBetweenBlocksAdoptOnlyTheSecond)
     this->plugin->setParameters (this->withOutputGain (-9.0f));
 
     int reads = 0;
-    auto& published = this->plugin->getProcessor().published;
+    auto& published = Peer::published (*this->plugin);
     published.betweenReadsTestContext = &reads;
     published.betweenReadsTestHook = [] (void* context) { ++*static_cast<int*> (context); };
 
     this->renderBlock();
     this->renderBlock();
     EXPECT_EQ (this->adoptedOutputGain(), -9.0f);
-    EXPECT_EQ (this->plugin->getProcessor().lastAdoptedCounter, 6);
+    EXPECT_EQ (Peer::lastAdoptedCounter (*this->plugin), 6);
     EXPECT_EQ (reads, 1) << "one copy, and none while nothing new is published";
     published.betweenReadsTestHook = nullptr;
 }
@@ -219,7 +219,7 @@ TYPED_TEST (StandardInsertFrame, TheForcedReadOfInitialiseTriesOnceMore)
         ASSERT_EQ (before, -3.0f);
 
         Interference interference { this->plugin.get(), writes };
-        auto& published = this->plugin->getProcessor().published;
+        auto& published = Peer::published (*this->plugin);
         published.betweenReadsTestContext = &interference;
         published.betweenReadsTestHook = [] (void* context)
         {
@@ -236,12 +236,12 @@ TYPED_TEST (StandardInsertFrame, TheForcedReadOfInitialiseTriesOnceMore)
         if (writes == 1)
         {
             EXPECT_EQ (this->adoptedOutputGain(), -20.0f) << "the second try adopts the newest";
-            EXPECT_EQ (this->plugin->getProcessor().lastAdoptedCounter, published.readCounter());
+            EXPECT_EQ (Peer::lastAdoptedCounter (*this->plugin), published.readCounter());
         }
         else
         {
             EXPECT_EQ (this->adoptedOutputGain(), before) << "both tries failed: the copy stays";
-            EXPECT_EQ (this->plugin->getProcessor().lastAdoptedCounter, -1);
+            EXPECT_EQ (Peer::lastAdoptedCounter (*this->plugin), -1);
             this->renderBlock();
             EXPECT_EQ (this->adoptedOutputGain(), -20.0f) << "and the next block reads again";
         }
@@ -276,7 +276,7 @@ TYPED_TEST (StandardInsertFrame, SettingsAdoptedWhileTheSetterRunsAreNeverMixed)
     {
         buffer.clear();
         render (*this->plugin, buffer);
-        const auto& current = this->plugin->getProcessor().current;
+        const auto& current = Peer::current (*this->plugin);
         mixed += current.inputGainDb == current.outputGainDb ? 0 : 1;
         ++blocks;
     }
@@ -291,7 +291,7 @@ TYPED_TEST (StandardInsertFrame, TheMeterReaderGivesACopyEvenWhenEveryTryFails)
 {
     this->renderBlock (2, 64, 0.5f);
 
-    auto& meters = this->plugin->getProcessor().meters;
+    auto& meters = Peer::meters (*this->plugin);
     struct Writer
     {
         pedagogical::InsertMeterBlock* block;
@@ -320,7 +320,7 @@ TYPED_TEST (StandardInsertFrame, TheMeterReaderGivesACopyEvenWhenEveryTryFails)
 TYPED_TEST (StandardInsertFrame, AMeterWriterStalledMidWriteStillLetsTheReaderThrough)
 {
     this->renderBlock (2, 64, 0.5f);
-    auto& meters = this->plugin->getProcessor().meters;
+    auto& meters = Peer::meters (*this->plugin);
     const int before = meters.readCounter();
 
     meters.holdOddCounterForTesting();
@@ -334,7 +334,7 @@ TYPED_TEST (StandardInsertFrame, ASettledMeterReadCarriesItsCounter)
 {
     this->renderBlock (2, 64, 0.5f);
     const auto t = this->plugin->getTelemetry();
-    EXPECT_EQ (t.counter, this->plugin->getProcessor().meters.readCounter());
+    EXPECT_EQ (t.counter, Peer::meters (*this->plugin).readCounter());
     EXPECT_EQ (t.counter % 2, 0);
 }
 

@@ -1,9 +1,33 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
-int main(int argc, char** argv)
+#if JUCE_LINUX
+ #include <dlfcn.h>
+
+namespace
 {
-    ::testing::InitGoogleTest(&argc, argv);
+// JUCE installs its X error handlers only in a standalone application. A test process is not
+// one, so Xlib's default handler would end it at the first harmless error — on a bare Xvfb
+// without a window manager, JUCE sets window-manager properties whose atoms do not exist yet.
+// Errors are ignored here as the application ignores them.
+void ignoreXErrorsLikeTheApplication()
+{
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto* setHandler = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+}
+} // namespace
+#endif
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+#if JUCE_LINUX
+    ignoreXErrorsLikeTheApplication();
+#endif
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,338 @@
+#include "model/FileWriting.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pedagogical
+{
+namespace
+{
+constexpr size_t bufferBytes = 65536;
+
+// write() may take fewer bytes than asked (a full disk takes what fits); the rest is retried,
+// and a retry that still cannot write is the failure.
+bool writeAll (int descriptor, const char* data, size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (descriptor, data, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        data += written;
+        numBytes -= (size_t) written;
+    }
+
+    return true;
+}
+
+// ".song.zendrel.<16 hex digits>.tmp" beside "song.zendrel".
+juce::String temporaryPrefixFor (const juce::File& target)
+{
+    return "." + target.getFileName() + ".";
+}
+
+constexpr int temporaryDigits = 16;
+
+juce::File temporarySiblingFor (const juce::File& target)
+{
+    auto digits = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    digits = digits.paddedLeft ('0', temporaryDigits).getLastCharacters (temporaryDigits);
+    return target.getSiblingFile (temporaryPrefixFor (target) + digits + ".tmp");
+}
+
+bool isTemporarySiblingOf (const juce::String& name, const juce::File& target)
+{
+    const auto prefix = temporaryPrefixFor (target);
+
+    if (! name.startsWith (prefix) || ! name.endsWith (".tmp"))
+        return false;
+
+    const auto digits = name.substring (prefix.length(), name.length() - 4);
+    return digits.length() == temporaryDigits && digits.containsOnly ("0123456789abcdef");
+}
+
+// Temporary files of earlier writes of target that never reached their rename.
+void removeStaleTemporaryFiles (const juce::File& target)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*",
+                                                             juce::File::findFiles))
+        if (isTemporarySiblingOf (entry.getFile().getFileName(), target))
+            entry.getFile().deleteFile();
+}
+
+// The permission bits of an existing regular file, or -1.
+int existingFileMode (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return -1;
+
+    return (int) (info.st_mode & 07777);
+}
+
+// True when file is a regular file of exactly numBytes on disk.
+bool fileHasSizeOnDisk (const juce::File& file, juce::int64 numBytes)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+        && (juce::int64) info.st_size == numBytes;
+}
+
+// Makes a rename durable: the directory entry reaches the disk too.
+void syncFolder (const juce::File& folder)
+{
+    const auto descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (descriptor >= 0)
+    {
+        ::fsync (descriptor);
+        ::close (descriptor);
+    }
+}
+} // namespace
+
+class CheckedFileOutput::Stream final : public juce::OutputStream
+{
+public:
+    explicit Stream (CheckedFileOutput& o) : owner (o) {}
+
+    void flush() override                                   {}
+    bool setPosition (juce::int64 newPosition) override     { return owner.setPosition (newPosition); }
+    juce::int64 getPosition() override                      { return owner.getPosition(); }
+    bool write (const void* data, size_t numBytes) override { return owner.write (data, numBytes); }
+
+private:
+    CheckedFileOutput& owner;
+};
+
+CheckedFileOutput::CheckedFileOutput (const juce::File& f, bool exclusive)
+    : file (f)
+{
+    const auto flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+
+    do
+        descriptor = ::open (file.getFullPathName().toRawUTF8(), flags, 0644);
+    while (descriptor < 0 && errno == EINTR);
+
+    if (descriptor >= 0)
+        buffer.resize (bufferBytes);
+}
+
+CheckedFileOutput::~CheckedFileOutput()
+{
+    if (! finished)
+        abandon();
+}
+
+juce::OutputStream& CheckedFileOutput::stream()
+{
+    if (ownStream == nullptr)
+        ownStream = std::make_unique<Stream> (*this);
+
+    return *ownStream;
+}
+
+std::unique_ptr<juce::OutputStream> CheckedFileOutput::createStream()
+{
+    return std::make_unique<Stream> (*this);
+}
+
+bool CheckedFileOutput::write (const void* data, size_t numBytes)
+{
+    if (failed || finished || descriptor < 0)
+        return false;
+
+    if (bytesInBuffer + numBytes > buffer.size())
+    {
+        if (! flushBuffer())
+            return false;
+
+        if (numBytes > buffer.size())
+        {
+            if (! writeAll (descriptor, static_cast<const char*> (data), numBytes))
+            {
+                failed = true;
+                return false;
+            }
+
+            position += (juce::int64) numBytes;
+            furthest = std::max (furthest, position);
+            return true;
+        }
+    }
+
+    std::memcpy (buffer.data() + bytesInBuffer, data, numBytes);
+    bytesInBuffer += numBytes;
+    position += (juce::int64) numBytes;
+    furthest = std::max (furthest, position);
+    return true;
+}
+
+bool CheckedFileOutput::setPosition (juce::int64 newPosition)
+{
+    if (failed || finished || descriptor < 0 || newPosition < 0)
+        return false;
+
+    if (newPosition == position)
+        return true;
+
+    if (! flushBuffer() || ::lseek (descriptor, (off_t) newPosition, SEEK_SET) != (off_t) newPosition)
+    {
+        failed = true;
+        return false;
+    }
+
+    position = newPosition;
+    return true;
+}
+
+bool CheckedFileOutput::flushBuffer()
+{
+    if (bytesInBuffer == 0)
+        return true;
+
+    const auto ok = writeAll (descriptor, buffer.data(), bytesInBuffer);
+    bytesInBuffer = 0;
+    failed = failed || ! ok;
+    return ok;
+}
+
+void CheckedFileOutput::close()
+{
+    if (descriptor >= 0)
+    {
+        // A failed close can mean a failed write-back (network file systems): it fails the file.
+        if (::close (descriptor) != 0)
+            failed = true;
+
+        descriptor = -1;
+    }
+}
+
+bool CheckedFileOutput::finish()
+{
+    if (finished)
+        return false;
+
+    bool ok = descriptor >= 0 && ! failed && flushBuffer() && ::fsync (descriptor) == 0;
+
+    if (ok)
+    {
+        struct stat info {};
+        ok = ::fstat (descriptor, &info) == 0 && (juce::int64) info.st_size == furthest;
+    }
+
+    close();
+    ok = ok && ! failed;
+
+    if (! ok)
+        file.deleteFile();
+
+    finished = true;
+    return ok;
+}
+
+void CheckedFileOutput::abandon()
+{
+    const bool wasOpen = descriptor >= 0;
+    close();
+
+    if (wasOpen)
+        file.deleteFile();
+
+    finished = true;
+}
+
+bool isReadOnlyFile (const juce::File& file)
+{
+    const auto mode = existingFileMode (file);
+    return mode >= 0 && (mode & 0222) == 0;
+}
+
+FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write)
+{
+    const auto previousMode = existingFileMode (target);
+
+    if (previousMode >= 0 && (previousMode & 0222) == 0)
+        return FileReplacement::cannotWrite;
+
+    std::unique_ptr<CheckedFileOutput> out;
+
+    for (int attempt = 0; attempt < 8 && (out == nullptr || ! out->openedOk()); ++attempt)
+        out = std::make_unique<CheckedFileOutput> (temporarySiblingFor (target), true);
+
+    if (! out->openedOk() || ! write (*out))
+        return FileReplacement::cannotWrite;   // out deletes what it wrote
+
+    const auto temporary = out->getFile();
+
+    if (! out->finish())
+        return FileReplacement::cannotWrite;
+
+    if (previousMode >= 0)
+        ::chmod (temporary.getFullPathName().toRawUTF8(), (mode_t) previousMode);
+
+    // rename() replaces the target in one step: at every moment it is either the old file or the
+    // new one (juce::File::moveFileTo deletes the target first).
+    if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        return FileReplacement::cannotReplace;
+    }
+
+    syncFolder (target.getParentDirectory());
+    removeStaleTemporaryFiles (target);
+    return FileReplacement::replaced;
+}
+
+bool copyFileCompletely (const juce::File& source, const juce::File& target)
+{
+    juce::FileInputStream in (source);
+
+    if (in.failedToOpen() || ! target.deleteFile())
+        return false;
+
+    const auto sourceSize = in.getTotalLength();
+    CheckedFileOutput out (target, true);
+
+    if (! out.openedOk())
+        return false;
+
+    juce::HeapBlock<char> chunk (bufferBytes);
+
+    for (;;)
+    {
+        const auto count = in.read (chunk.get(), (int) bufferBytes);
+
+        if (count < 0 || ! in.getStatus().wasOk())
+            return false;   // out deletes its file
+
+        if (count == 0)
+            break;
+
+        if (! out.write (chunk.get(), (size_t) count))
+            return false;
+    }
+
+    // A source that changed size while being read gives no faithful copy.
+    if (! in.isExhausted() || out.getPosition() != sourceSize)
+        return false;
+
+    if (out.finish() && fileHasSizeOnDisk (target, sourceSize))
+        return true;
+
+    target.deleteFile();
+    return false;
+}
+
+} // namespace pedagogical

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pedagogical
+{
+/** A new file written through a stream that counts as written only when every byte is on disk.
+
+    JUCE's FileOutputStream drops the result of the write made when its buffer is flushed, and a
+    short write (a full disk, a file-size limit) leaves its status clean, so a truncated file looks
+    complete. Here every write is retried until all its bytes went out, any failure sticks, and
+    finish() syncs the file and compares its size on disk with the furthest byte written. A file
+    that did not pass finish() is deleted when this object goes, so it never stays half written.
+
+    Writers that take ownership of their stream (juce::AudioFormatWriter, which writes its header
+    in its destructor) get one from createStream(); keep this object alive past the writer and
+    call finish() after the writer is gone. */
+class CheckedFileOutput
+{
+public:
+    /** Creates or empties the file (mode 0644 for a new one); check openedOk(). With
+        exclusive, an existing file is an error instead. */
+    explicit CheckedFileOutput (const juce::File& file, bool exclusive = false);
+    ~CheckedFileOutput();
+
+    bool openedOk() const noexcept          { return descriptor >= 0; }
+    const juce::File& getFile() const       { return file; }
+
+    /** The stream to write through; it stays owned here. */
+    juce::OutputStream& stream();
+
+    /** A stream onto the same file for a writer that deletes its stream; it must not outlive this object. */
+    std::unique_ptr<juce::OutputStream> createStream();
+
+    /** Writes the rest out, syncs, checks the size on disk and closes. False (and the file
+        deleted) when anything failed; call once. */
+    bool finish();
+
+    /** Gives up: closes and deletes the file. */
+    void abandon();
+
+    bool write (const void* data, size_t numBytes);
+    bool setPosition (juce::int64 newPosition);
+    juce::int64 getPosition() const noexcept   { return position; }
+
+private:
+    class Stream;
+
+    bool flushBuffer();
+    void close();
+
+    juce::File file;
+    int descriptor = -1;
+    bool failed = false;
+    bool finished = false;
+    std::vector<char> buffer;
+    size_t bytesInBuffer = 0;
+    juce::int64 position = 0;    // where the next byte goes, buffered bytes included
+    juce::int64 furthest = 0;    // the size the file must have once everything is out
+    std::unique_ptr<Stream> ownStream;
+
+    JUCE_DECLARE_NON_COPYABLE (CheckedFileOutput)
+};
+
+/** True when file is a regular file without any write permission. */
+bool isReadOnlyFile (const juce::File& file);
+
+enum class FileReplacement { replaced, cannotWrite, cannotReplace };
+
+/** Writes target through a temporary sibling that replaces it in one step, only once every byte
+    is on disk; for documents, recovery files and exports alike. write() fills the temporary
+    file (through out.stream(), out.write() or, for an audio writer, out.createStream()) and
+    answers whether it succeeded (an audio writer is deleted before it returns, so that its
+    header is written); replaceFileCompletely then finishes the file.
+
+    The temporary file is hidden and ends in ".tmp" (".song.zendrel.<16 hex digits>.tmp"), so a
+    write cut short by a crash leaves nothing that can be taken for the file itself; such
+    leftovers of target are removed after the next successful replacement. A read-only target
+    is refused (cannotWrite) and left untouched; the new file keeps the old one's permissions.
+    On any failure target is unchanged and no temporary file remains. */
+FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write);
+
+// Copies source to target byte for byte and answers true only when every byte reached the disk
+// and the copy has the source's size (juce::File::copyFileTo ignores write errors). On failure
+// whatever was written under target is deleted.
+bool copyFileCompletely (const juce::File& source, const juce::File& target);
+
+} // namespace pedagogical
