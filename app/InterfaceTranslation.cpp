@@ -87,10 +87,15 @@ std::vector<CompositeFrame> makeFrames()
         pair ("La piste instrument « ", " » ne possède pas un état de sampler valide."),
         pair ("Les boutons R et IN ont été désactivés sur : ", ". Leur entrée mémorisée reste affichée, mais elle n’est plus active sur cet ordinateur."),
         nameListPair ("Le monitoring du moteur audio est commun à cette entrée ; choisissez une autre entrée ou désactivez IN sur « ", " »."),
+        // The selection explanations around a file or track name.
+        pair ("Ce clip est une occurrence non destructive de « ", " ». Le déplacer, le trimmer, changer son gain ou ses fades ne modifie pas ce fichier source."),
+        pair ("La piste « ", " » reçoit un signal matériel, organise ses clips, applique ses inserts et envoie sa sortie vers un groupe ou le master."),
 
         // Frames with several names, tried only when no one-name frame fits.
         multiName ({ "À ce tempo, les clips « ", " » et « ", " » se chevaucheraient. Écartez-les avant de changer le tempo." }),
         multiName ({ "Les clips « ", " » et « ", " » se chevauchent sur la piste « ", " »." }),
+        multiName ({ "Clips audio attendus : ", " · clips audio utilisables créés : ",
+                     ". Vérifiez l’interface, les autorisations d’entrée et l’espace disque avant de recommencer." }),
         multiName ({ "Le monitoring du moteur audio est commun à cette entrée ; choisissez une autre entrée ou laissez IN désactivé sur « ",
                      " ». Cette entrée cible déjà « ", " »." }, true)
     };

@@ -12,6 +12,7 @@ struct TranslatedLiteral
 {
     int line = 0;
     juce::String text;
+    bool readAsUtf8 = true; // false: a plain literal that juce::String would read byte by byte
 };
 
 namespace scan
@@ -82,12 +83,13 @@ inline int readLiterals (const juce::String& s, int i, juce::String& out)
     return i;
 }
 
-inline int skipWrapper (const juce::String& s, int i, bool& wrapped)
+inline int skipWrapper (const juce::String& s, int i, bool& wrapped, bool& utf8)
 {
     static const juce::StringArray wrappers { "juce::String::fromUTF8", "String::fromUTF8",
                                               "juce::CharPointer_UTF8", "CharPointer_UTF8",
                                               "juce::String", "String" };
     wrapped = false;
+    utf8 = false;
 
     for (const auto& w : wrappers)
     {
@@ -97,6 +99,7 @@ inline int skipWrapper (const juce::String& s, int i, bool& wrapped)
             if (s[open] == '(')
             {
                 wrapped = true;
+                utf8 = w.contains ("UTF8");
                 return skipSpace (s, open + 1);
             }
         }
@@ -106,13 +109,74 @@ inline int skipWrapper (const juce::String& s, int i, bool& wrapped)
 }
 } // namespace scan
 
-// Every call of translateInterfaceText or translateComposite whose whole argument is a string
-// literal, possibly wrapped in a UTF-8 conversion. Arguments built with + are not listed.
+namespace scan
+{
+// Reads one argument that is a whole literal, possibly wrapped in a UTF-8 conversion, from i;
+// returns the position after it, or -1 when the argument is anything else.
+inline int readLiteralArgument (const juce::String& s, int i, juce::String& text, bool& readAsUtf8)
+{
+    bool wrapped = false;
+    i = skipWrapper (s, skipSpace (s, i), wrapped, readAsUtf8);
+    readAsUtf8 = readAsUtf8 || s.substring (i, i + 3) == "u8\"";
+    i = readLiterals (s, i, text);
+    if (i < 0)
+        return -1;
+    i = skipSpace (s, i);
+    if (wrapped)
+    {
+        if (s[i] != ')')
+            return -1;
+        i = skipSpace (s, i + 1);
+    }
+    return (s[i] == ',' || s[i] == ')') ? i : -1;
+}
+
+// The position of the comma or closing parenthesis that ends the argument starting at i, skipping
+// nested parentheses and string literals; -1 when the source ends first.
+inline int endOfArgument (const juce::String& s, int i)
+{
+    int depth = 0;
+    for (; i < s.length(); ++i)
+    {
+        const auto c = s[i];
+        if (c == '"')
+        {
+            juce::String ignored;
+            const int after = readLiteral (s, i, ignored);
+            if (after < 0)
+                return -1;
+            i = after - 1;
+        }
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && depth-- == 0)
+            return i;
+        else if (c == ',' && depth == 0)
+            return i;
+    }
+    return -1;
+}
+} // namespace scan
+
+inline const juce::String& asciiCharacters()
+{
+    static const juce::String ascii = [] {
+        juce::String s;
+        for (juce::juce_wchar c = 1; c < 128; ++c)
+            s += juce::String::charToString (c);
+        return s;
+    }();
+    return ascii;
+}
+
+// Every argument that is a whole string literal (possibly wrapped in a UTF-8 conversion) of a
+// call of translateInterfaceText, translateComposite or showTranslatedAlert (title and message).
+// Arguments built with + are not listed.
 inline std::vector<TranslatedLiteral> findTranslatedLiterals (const juce::String& source)
 {
     std::vector<TranslatedLiteral> found;
 
-    for (const auto* name : { "translateInterfaceText", "translateComposite" })
+    for (const auto* name : { "translateInterfaceText", "translateComposite", "showTranslatedAlert" })
     {
         const juce::String function (name);
 
@@ -125,24 +189,19 @@ inline std::vector<TranslatedLiteral> findTranslatedLiterals (const juce::String
             if (source[i] != '(')
                 continue;
 
-            bool wrapped = false;
-            i = scan::skipWrapper (source, scan::skipSpace (source, i + 1), wrapped);
-
-            juce::String text;
-            i = scan::readLiterals (source, i, text);
-            if (i < 0)
-                continue;
-
-            i = scan::skipSpace (source, i);
-            if (wrapped)
+            const int line = source.substring (0, at).retainCharacters ("\n").length() + 1;
+            for (int argument = i + 1; argument > 0;)
             {
-                if (source[i] != ')')
-                    continue;
-                i = scan::skipSpace (source, i + 1);
-            }
+                juce::String text;
+                bool readAsUtf8 = false;
+                if (scan::readLiteralArgument (source, argument, text, readAsUtf8) >= 0)
+                    found.push_back ({ line, text, readAsUtf8 || text.containsOnly (asciiCharacters()) });
 
-            if (source[i] == ')')
-                found.push_back ({ source.substring (0, at).retainCharacters ("\n").length() + 1, text });
+                const int end = scan::endOfArgument (source, argument);
+                if (end < 0 || source[end] == ')')
+                    break;
+                argument = end + 1;
+            }
         }
     }
 

@@ -15,11 +15,13 @@ TEST (InterfaceTextScan, FindsWholeLiteralArgumentsOnly)
         "                                                  \"suite\"));\n"
         "c = translateInterfaceText (u8\"Aide\");\n"
         "juce::String translateInterfaceText (const juce::String& frenchText);\n"
-        "d = mytranslateComposite (\"Pas un appel\");\n");
+        "d = mytranslateComposite (\"Pas un appel\");\n"
+        "showTranslatedAlert (\"Titre\", juce::String::fromUTF8 (\"Message, « avec » virgule\"));\n"
+        "showTranslatedAlert (title, f (\"imbriqué\", 2), \"Dernier\");\n");
 
     const auto found = findTranslatedLiterals (source);
 
-    ASSERT_EQ (found.size(), 4u);
+    ASSERT_EQ (found.size(), 7u);
     EXPECT_EQ (found[0].text, "Projet");
     EXPECT_EQ (found[0].line, 1);
     EXPECT_EQ (found[1].text, "Ligne\nsuite");
@@ -27,6 +29,11 @@ TEST (InterfaceTextScan, FindsWholeLiteralArgumentsOnly)
     EXPECT_EQ (found[2].text, "Aide");
     EXPECT_EQ (found[3].text, utf8 ("Texte « inconnu »"));
     EXPECT_EQ (found[3].line, 2);
+    EXPECT_EQ (found[4].text, "Titre");
+    EXPECT_EQ (found[4].line, 9);
+    EXPECT_EQ (found[5].text, utf8 ("Message, « avec » virgule"));
+    EXPECT_EQ (found[6].text, "Dernier");
+    EXPECT_EQ (found[6].line, 10);
 }
 
 // Every French literal of the interface code must have an English entry, so that English mode
@@ -50,6 +57,11 @@ TEST (InterfaceTextScan, EveryTranslatedLiteralOfTheCodeHasAnEnglishEntry)
                 EXPECT_TRUE (mappings.containsKey (literal.text))
                     << file.getRelativePathFrom (root) << ":" << literal.line << " has no English entry for \""
                     << literal.text << "\"";
+                // A plain literal with accents reaches juce::String as Latin-1: shown garbled and
+                // never found in the table.
+                EXPECT_TRUE (literal.readAsUtf8)
+                    << file.getRelativePathFrom (root) << ":" << literal.line << " passes \"" << literal.text
+                    << "\" without reading it as UTF-8";
             }
         }
     }

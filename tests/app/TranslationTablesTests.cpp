@@ -4,6 +4,8 @@
 
 #include <ZendrelBinaryData.h>
 
+#include <set>
+
 namespace zendrel::test
 {
 namespace
@@ -13,17 +15,15 @@ struct TableShape
     InterfaceLanguage language;
     const char* languageLine;
     const char* countries;
-    int entryLines;
-    int distinctKeys;
+    int minimumEntryLines;
 };
 
-// The English table: 1,170 entries (three keys twice) for the interface, plus the dialog
-// Cancel button, 27 refusal messages, seven fixed parts of further composite messages and
-// 28 further whole messages.
-// The French table: JUCE's 25 device-selector texts plus the dialog Cancel button.
+// The English table holds at least the interface's 1,170 entries (it grows with the code that
+// translates more texts); the French table at least JUCE's 25 device-selector texts and the
+// dialog Cancel button.
 const TableShape tableShapes[] = {
-    { InterfaceLanguage::English, "language: English", "gb us ca au nz ie", 1233, 1230 },
-    { InterfaceLanguage::French, "language: French", "fr be ch ca lu mc", 26, 26 },
+    { InterfaceLanguage::English, "language: English", "gb us ca au nz ie", 1170 },
+    { InterfaceLanguage::French, "language: French", "fr be ch ca lu mc", 26 },
 };
 
 juce::StringArray lines (const juce::String& text)
@@ -34,6 +34,27 @@ juce::StringArray lines (const juce::String& text)
 bool isEntryLine (const juce::String& line)
 {
     return line.trimStart().startsWithChar ('"');
+}
+
+// The key of an entry line: the first quoted string, with its escapes resolved.
+juce::String entryKey (const juce::String& line)
+{
+    const auto trimmed = line.trimStart();
+    juce::String key;
+    for (int i = 1; i < trimmed.length(); ++i)
+    {
+        const auto c = trimmed[i];
+        if (c == '"')
+            break;
+        if (c == '\\' && i + 1 < trimmed.length())
+        {
+            const auto next = trimmed[++i];
+            key += next == 'n' ? juce::juce_wchar ('\n') : next == 't' ? juce::juce_wchar ('\t') : next;
+            continue;
+        }
+        key += c;
+    }
+    return key;
 }
 
 TEST (TranslationTables, LoadThroughJucesLoaderWithTheExpectedCounts)
@@ -48,13 +69,20 @@ TEST (TranslationTables, LoadThroughJucesLoaderWithTheExpectedCounts)
         EXPECT_EQ (all[1], juce::String ("countries: ") + shape.countries);
         EXPECT_TRUE (all[2].isEmpty());
 
+        // Every entry line must survive JUCE's loader: a malformed line is dropped silently.
+        std::set<juce::String> keys;
         int entries = 0;
         for (const auto& line : all)
-            entries += isEntryLine (line) ? 1 : 0;
-        EXPECT_EQ (entries, shape.entryLines);
+        {
+            if (! isEntryLine (line))
+                continue;
+            ++entries;
+            keys.insert (entryKey (line));
+        }
+        EXPECT_GE (entries, shape.minimumEntryLines);
 
         const juce::LocalisedStrings loaded (text, false);
-        EXPECT_EQ (loaded.getMappings().size(), shape.distinctKeys);
+        EXPECT_EQ (loaded.getMappings().size(), (int) keys.size());
         EXPECT_EQ (loaded.getCountryCodes().joinIntoString (" "), shape.countries);
     }
 }

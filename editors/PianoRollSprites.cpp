@@ -1,0 +1,219 @@
+#include "editors/PianoRollSprites.h"
+
+namespace zendrel::pianoroll
+{
+namespace
+{
+const juce::Colour baseColour (0xffb69ad9);
+
+// Columns copied at each end of a note: the outline's outer pixel and the corner up to where
+// the edges run straight, handle included.
+constexpr int endWidth = 5;
+// Narrower notes are copied whole.
+constexpr int minimumCopiedWidth = 2 * (endWidth - 1) + 1;
+// Enough pieces for every row height, narrow width and velocity in use; past it the cache
+// starts again.
+constexpr size_t maximumImages = 16384;
+
+std::uint64_t makeKey (int kind, int height, int velocity, bool selected, bool flagA, bool flagB, int width = 0)
+{
+    return (std::uint64_t) kind | ((std::uint64_t) (height & 0xffff) << 4) | ((std::uint64_t) (velocity & 0xff) << 20)
+           | ((std::uint64_t) selected << 28) | ((std::uint64_t) flagA << 29) | ((std::uint64_t) flagB << 30)
+           | ((std::uint64_t) (width & 0xffff) << 32);
+}
+
+bool drawsOnePixelPerUnit (juce::Graphics& g)
+{
+    auto& context = g.getInternalContext();
+    return context.getPhysicalPixelScaleFactor() == 1.0f;
+}
+} // namespace
+
+juce::Colour noteFillColour (int velocity)
+{
+    return baseColour.withMultipliedBrightness (0.45f + 0.55f * (float) (juce::jlimit (1, 127, velocity) - 1) / 126.0f);
+}
+
+juce::Colour stemFillColour (int velocity)
+{
+    return baseColour.withMultipliedBrightness (0.52f + 0.48f * (float) (juce::jlimit (1, 127, velocity) - 1) / 126.0f);
+}
+
+void drawNoteShape (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity, bool selected, bool startHandle,
+                    bool endHandle)
+{
+    const auto area = bounds.toFloat();
+    g.setColour (noteFillColour (velocity));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (selected ? juce::Colours::white : juce::Colour (0xffddc9f2));
+    g.drawRoundedRectangle (area, 3.0f, selected ? 2.0f : 1.0f);
+
+    g.setColour (juce::Colours::white.withAlpha (selected ? 0.9f : 0.48f));
+    const auto handleHeight = (float) juce::jmax (bounds.getHeight() - 4, 2);
+    if (startHandle)
+        g.fillRoundedRectangle ((float) bounds.getX() + 1.0f, (float) bounds.getY() + 2.0f, 2.0f, handleHeight, 1.0f);
+    if (endHandle)
+        g.fillRoundedRectangle ((float) bounds.getRight() - 3.0f, (float) bounds.getY() + 2.0f, 2.0f, handleHeight, 1.0f);
+}
+
+void drawVelocityStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected)
+{
+    const juce::Rectangle<float> stem ((float) x - 3.0f, (float) y, 7.0f, (float) height);
+    const auto outline = selected ? juce::Colours::white : juce::Colour (0xffd8c4ed);
+
+    g.setColour (stemFillColour (velocity));
+    g.fillRoundedRectangle (stem, 1.5f);
+    g.setColour (outline);
+    g.drawRoundedRectangle (stem, 1.5f, selected ? 2.0f : 1.0f);
+    g.fillEllipse ((float) x - 4.0f, (float) y - 4.0f, 8.0f, 8.0f);
+}
+
+void ShapeSprites::makeRoomForOneMore()
+{
+    if (images.size() + stems.size() >= maximumImages)
+    {
+        images.clear();
+        stems.clear();
+    }
+}
+
+const juce::Image& ShapeSprites::noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle)
+{
+    const auto key = makeKey (1, height, velocity, selected, rightEnd, handle);
+    if (const auto found = images.find (key); found != images.end())
+        return found->second;
+
+    makeRoomForOneMore();
+
+    // A note just wide enough for both ends, one pixel in from the image's edges; the end's
+    // columns are cut from it.
+    const int width = 2 * endWidth + 6;
+    juce::Image whole (juce::Image::ARGB, width + 2, height + 2, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (whole);
+        drawNoteShape (g, { 1, 1, width, height }, velocity, selected, handle && ! rightEnd, handle && rightEnd);
+    }
+
+    const auto part = whole.getClippedImage ({ rightEnd ? width + 2 - endWidth : 0, 0, endWidth, height + 2 })
+                          .createCopy();
+    return images.emplace (key, part).first->second;
+}
+
+const juce::Image& ShapeSprites::wholeNote (int width, int height, int velocity, bool selected, bool startHandle,
+                                            bool endHandle)
+{
+    const auto key = makeKey (3, height, velocity, selected, startHandle, endHandle, width);
+    if (const auto found = images.find (key); found != images.end())
+        return found->second;
+
+    makeRoomForOneMore();
+
+    // The outline reaches a pixel beyond the bounds.
+    juce::Image image (juce::Image::ARGB, width + 2, height + 2, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        drawNoteShape (g, { 1, 1, width, height }, velocity, selected, startHandle, endHandle);
+    }
+    return images.emplace (key, image).first->second;
+}
+
+const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool selected)
+{
+    const auto key = makeKey (2, height, velocity, selected, false, false);
+    if (const auto found = stems.find (key); found != stems.end())
+        return found->second;
+
+    makeRoomForOneMore();
+
+    juce::Image image (juce::Image::ARGB, 11, height + 7, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        drawVelocityStem (g, 5, 5, height, velocity, selected);
+    }
+
+    // Copying a transparent pixel changes nothing but still costs a blend: keep only the inked box.
+    int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width; ++x)
+                if (pixels.getPixelColour (x, y).getAlpha() > 0)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                    top = juce::jmin (top, y);
+                    bottom = juce::jmax (bottom, y);
+                }
+    }
+
+    Trimmed entry;
+    if (right >= left)
+    {
+        entry.image = image.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }).createCopy();
+        entry.offset = { left, top };
+    }
+    return stems.emplace (key, std::move (entry)).first->second;
+}
+
+void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity, bool selected,
+                             bool startHandle, bool endHandle)
+{
+    if (! drawsOnePixelPerUnit (g))
+    {
+        drawNoteShape (g, bounds, velocity, selected, startHandle, endHandle);
+        return;
+    }
+
+    if (bounds.getWidth() < minimumCopiedWidth)
+    {
+        g.setOpacity (1.0f);
+        g.drawImageAt (wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
+                       bounds.getX() - 1, bounds.getY() - 1);
+        return;
+    }
+
+    const auto left = bounds.getX();
+    const auto top = bounds.getY();
+    const auto right = bounds.getRight();
+    const auto bottom = bounds.getBottom();
+    const auto height = bounds.getHeight();
+
+    // The straight middle: the fill, then the outline's top and bottom, centred on the edges.
+    const auto middleLeft = left + endWidth - 1;
+    const auto middleWidth = right - endWidth + 1 - middleLeft;
+    g.setColour (noteFillColour (velocity));
+    g.fillRect (middleLeft, top, middleWidth, height);
+    g.setColour (selected ? juce::Colours::white : juce::Colour (0xffddc9f2));
+    if (selected)
+    {
+        g.fillRect (middleLeft, top - 1, middleWidth, 2);
+        g.fillRect (middleLeft, bottom - 1, middleWidth, 2);
+    }
+    else
+    {
+        g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) top - 0.5f, (float) middleWidth, 1.0f));
+        g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) bottom - 0.5f, (float) middleWidth, 1.0f));
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
+    g.drawImageAt (noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
+}
+
+void ShapeSprites::drawStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected)
+{
+    if (! drawsOnePixelPerUnit (g))
+    {
+        drawVelocityStem (g, x, y, height, velocity, selected);
+        return;
+    }
+
+    const auto& picture = stem (height, velocity, selected);
+    if (picture.image.isValid())
+    {
+        g.setOpacity (1.0f);
+        g.drawImageAt (picture.image, x - 5 + picture.offset.x, y - 5 + picture.offset.y);
+    }
+}
+
+} // namespace zendrel::pianoroll
