@@ -53,7 +53,7 @@ function(zendrel_add_test_suite name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600 RUN_SERIAL ${serial}
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600 RUN_SERIAL ${serial} RESOURCE_GROUPS display:1
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
 endfunction()
 

@@ -6,7 +6,12 @@ build_dir=${1:-build}
 jobs=${2:-$(nproc)}
 
 jack_pid=""
-cleanup() { [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null; true; }
+display_pids=()
+cleanup() {
+  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
+  [ ${#display_pids[@]} -gt 0 ] && kill "${display_pids[@]}" 2>/dev/null
+  true
+}
 trap cleanup EXIT
 
 if command -v jackd >/dev/null 2>&1 && ! pgrep -x jackd >/dev/null 2>&1; then
@@ -17,6 +22,29 @@ if command -v jackd >/dev/null 2>&1 && ! pgrep -x jackd >/dev/null 2>&1; then
 fi
 
 ctest_command=(ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 900)
+
+# One virtual display per test running at a time, handed out by CTest as a resource: a window
+# that one test process shows takes the keyboard focus from every other process on its display,
+# and the editors follow the focus. The test main picks its display from CTest's variables.
+if command -v Xvfb >/dev/null 2>&1; then
+  displays_dir=$(mktemp -d)
+  for ((i = 0; i < jobs; i++)); do
+    Xvfb -displayfd 1 -nolisten tcp -screen 0 1600x1000x24 >"$displays_dir/$i" 2>/dev/null &
+    display_pids+=($!)
+  done
+  ids=()
+  for ((i = 0; i < jobs; i++)); do
+    for _ in $(seq 100); do [ -s "$displays_dir/$i" ] && break; sleep 0.05; done
+    number=$(tr -dc '0-9' <"$displays_dir/$i")
+    [ -n "$number" ] && ids+=("{\"id\": \"d$number\", \"slots\": 1}")
+  done
+  rm -rf "$displays_dir"
+  if [ ${#ids[@]} -eq "$jobs" ]; then
+    spec="$(cd "$build_dir" && pwd)/test-displays.json"
+    (IFS=,; printf '{"version": {"major": 1, "minor": 0}, "local": [{"display": [%s]}]}\n' "${ids[*]}") >"$spec"
+    ctest_command+=(--resource-spec-file "$spec")
+  fi
+fi
 
 # The end-to-end run writes its start-to-first-paint time here: ctest does not show a passing test's output.
 first_paint="$build_dir/e2e-start-to-first-paint.txt"
