@@ -526,7 +526,7 @@ private:
     std::vector<std::pair<juce::String, std::unique_ptr<MeterClientHandle>>> inputMeterClients;
     std::unique_ptr<MeterClientHandle> masterMeterClient;
     engine::LevelMeasurer* masterMeterSource = nullptr;
-    std::atomic<juce::int64> midiActivityCount { 0 };
+    std::atomic<juce::int64> midiActivityCounter { 0 };
     std::atomic<juce::int32> lastMidiDeviceIdHash { 0 };
     std::atomic<juce::int32> lastMidiDeviceNameHash { 0 };
     juce::int64 lastShownMidiActivity = 0;
@@ -590,13 +590,13 @@ private:
     juce::Array<juce::Component::SafePointer<juce::Component>> editorWindows;
 
     //==============================================================================
-    // Controller link and MIDI learn. controllerMode and controllerModifierHeld are written on MIDI threads.
+    // Controller link and MIDI learn. controllerMode and controllerButtonHeld are written on MIDI threads.
     MiniLab3Controller controller { engine };
     std::atomic<int> controllerMode { 0 };
-    int controllerSearchTicks = 0;
-    std::atomic<bool> controllerModifierHeld { false };
+    int controllerReconnectTicks = 0;
+    std::atomic<bool> controllerButtonHeld { false };
     std::map<juce::String, MidiLearnMapping> midiLearnMappings;
-    std::map<std::pair<juce::String, int>, juce::int64> auditionSerials; // the latest request per (track, note)
+    std::map<std::pair<juce::String, int>, juce::int64> auditionNoteSerials; // the latest request per (track, note)
     juce::int64 auditionSerialCounter = 0;
     juce::String pendingMidiLearnTarget;
 

@@ -61,7 +61,7 @@ void MainComponent::timerCallback()
     updateControllerPads();
 
     // The handler bumps the counter after storing the hashes: reading it first sees them.
-    const auto activity = midiActivityCount.load (std::memory_order_acquire);
+    const auto activity = midiActivityCounter.load (std::memory_order_acquire);
     if (activity != lastShownMidiActivity)
     {
         lastShownMidiActivity = activity;

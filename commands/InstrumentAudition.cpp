@@ -29,9 +29,9 @@ void MainComponent::sendInstrumentAuditionMidi (const juce::String& trackId, int
 
     const auto serial = ++auditionSerialCounter;
     const std::pair<juce::String, int> key { trackId, noteNumber };
-    auditionSerials[key] = serial;
+    auditionNoteSerials[key] = serial;
     if (noteNumber < 0)
-        for (auto& [entryKey, entrySerial] : auditionSerials)
+        for (auto& [entryKey, entrySerial] : auditionNoteSerials)
             if (entryKey.first == trackId)
                 entrySerial = serial;
 
@@ -56,8 +56,8 @@ void MainComponent::deliverInstrumentAuditionMidi (const InstrumentAuditionEvent
         return;
     if (event.noteNumber >= 0)
     {
-        const auto found = self->auditionSerials.find (event.key);
-        if (found == self->auditionSerials.end() || found->second != event.serial)
+        const auto found = self->auditionNoteSerials.find (event.key);
+        if (found == self->auditionNoteSerials.end() || found->second != event.serial)
             return;
     }
 

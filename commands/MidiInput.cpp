@@ -45,7 +45,7 @@ void MainComponent::handleIncomingMidiMessage (const juce::String& deviceID, con
     // The timer reads the counter first, then the hashes.
     lastMidiDeviceIdHash.store (deviceID.hashCode(), std::memory_order_relaxed);
     lastMidiDeviceNameHash.store (name.hashCode(), std::memory_order_relaxed);
-    midiActivityCount.fetch_add (1, std::memory_order_release);
+    midiActivityCounter.fetch_add (1, std::memory_order_release);
 
     const bool fromController = MiniLab3Controller::isMiniLab3PortName (name);
     const int mode = controllerMode.load (std::memory_order_acquire);
@@ -72,12 +72,12 @@ void MainComponent::handleIncomingMidiMessage (const juce::String& deviceID, con
         }
         if (MiniLab3Controller::isModifierControl (message, mode))
         {
-            controllerModifierHeld.store (message.getControllerValue() != 0, std::memory_order_release);
+            controllerButtonHeld.store (message.getControllerValue() != 0, std::memory_order_release);
             return;
         }
     }
 
-    const bool modifierHeld = controllerModifierHeld.load (std::memory_order_acquire);
+    const bool modifierHeld = controllerButtonHeld.load (std::memory_order_acquire);
     juce::MessageManager::callAsync ([safeThis, message, modifierHeld, deviceID, fromController, mode] {
         if (safeThis != nullptr)
             safeThis->applyIncomingControlMessage (message, modifierHeld, deviceID, fromController, mode);
@@ -186,9 +186,9 @@ void MainComponent::applyIncomingControlMessage (const juce::MidiMessage& messag
 void MainComponent::updateControllerPads()
 {
     // A controller plugged in later is found by a new search every 60 ticks (2 s).
-    if (++controllerSearchTicks >= 60)
+    if (++controllerReconnectTicks >= 60)
     {
-        controllerSearchTicks = 0;
+        controllerReconnectTicks = 0;
         if (controller.connect (isControllerMidiInputEnabled()))
             controllerMode.store (controller.getMode(), std::memory_order_release);
     }

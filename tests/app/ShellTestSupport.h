@@ -75,18 +75,18 @@ struct MainComponentTestAccess
     {
         m.lastMidiDeviceIdHash = deviceId.hashCode();
         m.lastMidiDeviceNameHash = deviceName.hashCode();
-        ++m.midiActivityCount;
+        ++m.midiActivityCounter;
     }
     static void setLastDeviceSampleRate (MainComponent& m, double rate) { m.lastDeviceSampleRate = rate; }
     static double lastDeviceSampleRate (const MainComponent& m) { return m.lastDeviceSampleRate; }
 
     // MIDI input, MIDI learn and the controller.
-    static juce::int64 midiActivity (const MainComponent& m) { return m.midiActivityCount.load(); }
+    static juce::int64 midiActivity (const MainComponent& m) { return m.midiActivityCounter.load(); }
     static int controllerMode (const MainComponent& m) { return m.controllerMode.load(); }
-    static bool controllerModifierHeld (const MainComponent& m) { return m.controllerModifierHeld.load(); }
+    static bool controllerButtonHeld (const MainComponent& m) { return m.controllerButtonHeld.load(); }
     static juce::int32 lastMidiDeviceIdHash (const MainComponent& m) { return m.lastMidiDeviceIdHash.load(); }
     static const std::map<juce::String, MainComponent::MidiLearnMapping>& midiLearnMappings (const MainComponent& m) { return m.midiLearnMappings; }
-    static void setControllerSearchTicks (MainComponent& m, int ticks) { m.controllerSearchTicks = ticks; }
+    static void setControllerSearchTicks (MainComponent& m, int ticks) { m.controllerReconnectTicks = ticks; }
 };
 
 namespace test

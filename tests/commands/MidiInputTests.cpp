@@ -73,13 +73,13 @@ TEST_F (MidiInput, TheControllerReportsItsModeStateAndModifier)
 
     // In mode 2 the modifier is controller 27; controller 9 is an ordinary control there.
     send (minilab, cc (27, 127));
-    EXPECT_TRUE (MainComponentTestAccess::controllerModifierHeld (m));
+    EXPECT_TRUE (MainComponentTestAccess::controllerButtonHeld (m));
     send (minilab, cc (9, 0));
-    EXPECT_TRUE (MainComponentTestAccess::controllerModifierHeld (m));
+    EXPECT_TRUE (MainComponentTestAccess::controllerButtonHeld (m));
     send (minilab, cc (27, 0));
-    EXPECT_FALSE (MainComponentTestAccess::controllerModifierHeld (m));
+    EXPECT_FALSE (MainComponentTestAccess::controllerButtonHeld (m));
     send (keys, cc (27, 127));
-    EXPECT_FALSE (MainComponentTestAccess::controllerModifierHeld (m)) << "another keyboard's controller 27 is no modifier";
+    EXPECT_FALSE (MainComponentTestAccess::controllerButtonHeld (m)) << "another keyboard's controller 27 is no modifier";
 }
 
 TEST_F (MidiInput, LearnSavesTheMappingAndTheLearnedKnobMovesTheControl)
