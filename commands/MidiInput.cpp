@@ -164,8 +164,9 @@ void MainComponent::applyIncomingControlMessage (const juce::MidiMessage& messag
             return;
 
         // The controller's other knobs and faders mean nothing to the pattern; its pads and voice
-        // buttons do.
-        if (! (fromController && isController && ! MiniLab3Controller::isVoiceSelectControl (message, mode)))
+        // buttons do, unless a learn waits for its knob.
+        if (pendingMidiLearnTarget.isEmpty()
+            && ! (fromController && isController && ! MiniLab3Controller::isVoiceSelectControl (message, mode)))
             groovebox->handleControllerMidi (message, modifierHeld);
         return;
     }

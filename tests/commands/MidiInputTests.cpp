@@ -267,7 +267,7 @@ TEST_F (MidiInput, TheControllersTransportButtons)
 
 TEST_F (MidiInput, TheControllersKnobsPadsAndVoiceButtonsDriveTheFrontGroovebox)
 {
-    auto& m = makeMidiMain();
+    makeMidiMain();
     auto* editor = showGroovebox();
 
     // Knob 1 (controller 74) catches voice 0's 0 dB (value 115) before it moves it.
@@ -303,6 +303,15 @@ TEST_F (MidiInput, TheControllersKnobsPadsAndVoiceButtonsDriveTheFrontGroovebox)
     EXPECT_EQ (editor->getSelectedVoice(), 1) << "the voice button selects the next voice";
     send (minilab, juce::MidiMessage::noteOn (10, 44, (juce::uint8) 40));
     EXPECT_EQ (grooveState.voices[1].steps[0], 1) << "the second bank addresses the same eight steps";
+
+    // While a learn waits for its knob, the pads leave the pattern alone (a knob, fader or
+    // button moved then is the one learned).
+    main->handleMidiLearnRequest ("groove-volume-2", false);
+    send (minilab, juce::MidiMessage::noteOn (10, 37, (juce::uint8) 100));
+    EXPECT_EQ (grooveState.voices[1].steps[1], 0);
+    send (keys, cc (40, 127));
+    send (minilab, juce::MidiMessage::noteOn (10, 37, (juce::uint8) 100));
+    EXPECT_EQ (grooveState.voices[1].steps[1], 3) << "the learn is done";
 }
 
 TEST_F (MidiInput, WithoutAnActiveEditorLearnedControlsDoNothing)
