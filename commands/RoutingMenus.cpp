@@ -220,13 +220,14 @@ void MainComponent::handleAuxEffectMenuResult (const juce::String& auxId, int it
     if (found == project.auxTracks.end() || found->effect == effect)
         return;
 
+    // An open editor of the old effect would edit settings the return no longer plays. It goes
+    // before the change, so that whatever it does on its way out still meets the effect it was
+    // opened for and comes before the change's undo entry.
+    closeModelessEditorWindowWithId ("aux:" + auxId);
+
     if (applyProjectEdit ({}, {}, [auxId, effect] (pedagogical::ProjectModel& model, juce::String&) { return model.setAuxEffect (auxId, effect); },
                           EngineFollowUp::none))
-    {
-        // An open editor of the old effect would edit settings the return no longer plays.
-        closeModelessEditorWindowWithId ("aux:" + auxId);
         syncEngineFromProject (true);
-    }
 }
 
 void MainComponent::showAuxContextMenu (const juce::String& auxId, juce::Component* target)

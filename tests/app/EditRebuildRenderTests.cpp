@@ -284,6 +284,66 @@ TEST_F (RebuildRender, TrackAndMasterInsertsActOnTheSignal)
     }
 }
 
+// A large boost into a low threshold is squeezed away when the equaliser comes first, and heard
+// in full when it comes after the compressor: the order of the inserts is audible, and each
+// order renders the same twice.
+TEST_F (RebuildRender, TheInsertOrderIsHeard)
+{
+    pedagogical::StandardInsertParameters inserts;
+    inserts.eqLowGainDb = 18.0;
+    inserts.eqLowFrequencyHz = 500.0;
+    inserts.compressorThresholdDb = -40.0;
+    inserts.compressorRatio = 20.0;
+    inserts.compressorAttackMs = 1.0;
+    inserts.compressorReleaseMs = 50.0;
+
+    // 100 Hz at -20 dBFS, under the shelf.
+    const auto sine = enginetest::writeWav (te.folder.getChildFile ("sine.wav"), 1, rate, 96000, [] (int, int i) {
+        return 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 100.0 * i / rate);
+    });
+
+    for (const bool instrument : { false, true })
+    {
+        SCOPED_TRACE (instrument ? "sampler track" : "audio track");
+        float settledPeak[2] {};
+        juce::AudioBuffer<float> renders[2];
+
+        for (const bool compressorFirst : { false, true })
+        {
+            model = {};
+            juce::String id;
+            if (instrument)
+            {
+                id = model.addInstrumentTrack ("I").id;
+                ASSERT_TRUE (model.setInstrumentType (id, pedagogical::samplerInstrumentType, sine));
+                auto& clip = model.addMidiClip (*model.findInstrumentTrack (id), 0.0, 2.0, "notes");
+                model.addMidiNote (clip, 60, 0.0, 2.0, 127); // the root: the sample as it is
+                ASSERT_TRUE (model.setInstrumentTrackInsertsEnabled (id, true, true));
+            }
+            else
+            {
+                id = model.addAudioTrack (1, "A").id;
+                addClip (id, sine, 0.0, 1.0);
+                ASSERT_TRUE (model.setAudioTrackInsertsEnabled (id, true, true));
+            }
+            ASSERT_TRUE (model.setTrackInsertParameters (id, inserts));
+            model.setCompressorBeforeEq (id, compressorFirst);
+
+            auto built = build();
+            ASSERT_TRUE (built.missingMedia.isEmpty()) << built.missingMedia.joinIntoString ("\n");
+            const auto first = render (*built.edit, 1.0);
+            const auto again = render (*built.edit, 1.0);
+            EXPECT_EQ (largestSampleDifference (first, again), 0.0f) << "compressor first: " << compressorFirst;
+            settledPeak[compressorFirst] = peak (first, 0.5, 0.95);
+            renders[compressorFirst] = first;
+        }
+
+        EXPECT_GT (settledPeak[0], 1.0e-3f) << "the equaliser first still sounds";
+        EXPECT_GT (settledPeak[1], settledPeak[0] * 4.0f) << "the boost after the compressor is over 12 dB louder";
+        EXPECT_GT (largestSampleDifference (renders[0], renders[1]), 0.05f);
+    }
+}
+
 TEST_F (RebuildRender, ACrossfadeOverlapsTheClipsAroundTheirJunction)
 {
     // Clips at 0.5 and 0.25 meet at 0.5 s. A 0.2 s crossfade makes them overlap from 0.4 to

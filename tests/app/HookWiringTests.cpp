@@ -4,6 +4,7 @@
 
 #include "app/LiveShellSupport.h"
 #include "app/ModelessEditorWindow.h"
+#include "editors/PianoRollComponent.h"
 
 namespace zendrel::test
 {
@@ -427,6 +428,16 @@ const HookCase hookCases[] = {
           const auto& clips = f.model().findInstrumentTrack (f.keysTrackId)->clips;
           ASSERT_EQ (clips.size(), 2u);
           EXPECT_DOUBLE_EQ (clips.back().startBeats, 8.0);
+      } },
+    { "arrangement_open_midi_editor", [] (HookWiring& f, MainComponent&) { f.arrangement().onOpenMidiEditor (f.midiClipId); },
+      [] (HookWiring& f, MainComponent& m) {
+          auto* window = dynamic_cast<ModelessEditorWindow*> (
+              findEditorWindow (MainComponentTestAccess::editorWindows (m), "midi:" + f.midiClipId));
+          ASSERT_NE (window, nullptr);
+          auto* editor = dynamic_cast<PianoRollComponent*> (window->getEditor());
+          ASSERT_NE (editor, nullptr);
+          EXPECT_EQ (editor->getClipCopy().id, f.midiClipId);
+          EXPECT_EQ (f.undoDepth(), 0u) << "opening changes nothing";
       } },
     { "arrangement_edit_midi_output_of_a_synthesiser", [] (HookWiring& f, MainComponent&) { f.arrangement().onEditMidiOutput (f.keysTrackId); },
       [] (HookWiring& f, MainComponent&) { EXPECT_TRUE (f.shown (RecordingDialogs::Kind::prompt).empty()) << "only an external track has one"; } },

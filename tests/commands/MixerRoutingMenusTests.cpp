@@ -115,6 +115,27 @@ TEST_F (RoutingMenus, OutputChangesWaitForTheTakesEnd)
     expectNothingChanged (text, 0, "pick during a take");
 }
 
+// An editor that notes, as it goes, the effect of the first auxiliary and the undo depth.
+struct ClosingEditor : public juce::Component
+{
+    struct Seen
+    {
+        int effect = -1;
+        size_t undoDepth = 0;
+    };
+
+    explicit ClosingEditor (MainComponent& main) : owner (&main) { setSize (200, 100); }
+
+    ~ClosingEditor() override
+    {
+        if (owner != nullptr && ! owner->getProject().auxTracks.empty())
+            *seen = { owner->getProject().auxTracks[0].effect, MainComponentTestAccess::undoDepth (*owner) };
+    }
+
+    juce::Component::SafePointer<MainComponent> owner;
+    std::shared_ptr<Seen> seen = std::make_shared<Seen>();
+};
+
 //==============================================================================
 TEST_F (RoutingMenus, AnAuxiliaryEffectIsChosenFromItsMenu)
 {
@@ -131,10 +152,11 @@ TEST_F (RoutingMenus, AnAuxiliaryEffectIsChosenFromItsMenu)
     auto& list = engineTrack (3).getPluginList();
     EXPECT_NE (dynamic_cast<pedagogical::AuxReverbPlugin*> (list[1]), nullptr) << "the return was rebuilt with its reverb";
 
-    // The effect's editor stays open for the ticked effect and closes for another one.
+    // The effect's editor stays open for the ticked effect and closes for another one, before
+    // the change and its undo entry.
     const auto windowId = "aux:" + ids.aux;
-    auto* editor = new juce::Component();
-    editor->setSize (200, 100);
+    auto* editor = new ClosingEditor (m());
+    const auto seenByEditor = editor->seen;
     m().showModelessEditor (windowId, "Reverb", editor, false);
 
     const auto text = documentText();
@@ -148,8 +170,13 @@ TEST_F (RoutingMenus, AnAuxiliaryEffectIsChosenFromItsMenu)
     dialogs.chooseMenuItem (4);
     EXPECT_NE (engineTrack (3).getPluginList().findFirst<engine::ChorusPlugin>(), nullptr);
     EXPECT_FALSE (m().bringModelessEditorToFront (windowId));
+    EXPECT_EQ (seenByEditor->effect, 2) << "the editor went while the reverb was still there";
+    EXPECT_EQ (seenByEditor->undoDepth, 1u);
+    EXPECT_EQ (undoDepth(), 2u) << "one entry for the change";
     m().undo();
     EXPECT_EQ (documentText(), text);
+    EXPECT_EQ (model().auxTracks[0].effect, 2) << "the reverb is back";
+    EXPECT_FALSE (m().bringModelessEditorToFront (windowId)) << "an undo opens no editor again";
 
     setTakeBusy (true);
     m().chooseAuxEffect (ids.aux);

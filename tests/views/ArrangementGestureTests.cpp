@@ -12,6 +12,26 @@ constexpr int right = juce::ModifierKeys::rightButtonModifier;
 
 using Calls = std::vector<std::string>;
 
+// The pop-up menu on the screen, if any: its items are chosen with the keyboard as a user would.
+juce::Component* findOpenMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+            return c;
+    return nullptr;
+}
+
+// The texts of the open menu's items, as read out to a screen reader.
+juce::StringArray menuItemTexts (juce::Component& menu)
+{
+    juce::StringArray texts;
+    for (auto* item : menu.getChildren())
+        if (auto* handler = item->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+            texts.add (handler->getTitle());
+    return texts;
+}
+
 // Row 0: mono A, no input, with a1 [1, 2) (fades 0.3 s, +3 dB); row 1: stereo B on input
 // "In 1" at -6 dB, pan 0.5, with c1 [1, 2) and c2 [2, 3) crossfaded over 0.2 s; row 2:
 // instrument I with m1 at 2 beats for 2 beats; row 3: external E on an unavailable output.
@@ -213,6 +233,56 @@ TEST_F (ArrangementGestures, DoubleClicksInTheTimeline)
     calls.clear();
     MouseGesture (*view).doubleClick ({ 331.0f, 50.0f });
     EXPECT_EQ (calls, (Calls { "onGestureStart", "onClipFadesPreview a1 0 0.45" }));
+}
+
+// A right press on an empty instrument row offers a new MIDI clip at the pressed beat, snapped
+// as a double-click would be; elsewhere the press opens no such menu.
+TEST_F (ArrangementGestures, RightPressOnAnEmptyInstrumentRowOffersANewMidiClip)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Point<float> where;
+        int modifiers;
+        bool offered;
+        bool chosen;
+        Calls expected;
+    };
+    const Case cases[] = {
+        { "instrument row: the snapped beat", { 493.0f, 314.0f }, right, true, true, { "onCreateMidiClip I 7" } },
+        { "Alt keeps the pressed beat", at (3.3, 2), right | alt, true, true, { "onCreateMidiClip I 6.6" } },
+        { "the external instrument's row", at (1.0, 3), right, true, true, { "onCreateMidiClip E 2" } },
+        { "the menu dismissed creates nothing", { 493.0f, 314.0f }, right, true, false, {} },
+        { "a MIDI clip opens its own menu", { 331.0f, 314.0f }, right, false, false, { "onMidiClipMenu m1" } },
+        { "empty audio row", { 600.0f, 90.0f }, right, false, false, {} },
+        { "an audio clip opens its own menu", { 331.0f, 110.0f }, right, false, false, { "onAudioClipMenu a1" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        calls.clear();
+        MouseGesture (*view, juce::ModifierKeys (c.modifiers)).click (c.where);
+        auto* menu = findOpenMenu(); // chosen at once: left open in the background it would close itself
+        ASSERT_EQ (menu != nullptr, c.offered);
+        if (menu != nullptr)
+        {
+            EXPECT_EQ (menuItemTexts (*menu), juce::StringArray (utf8 ("Créer un clip MIDI ici")));
+            if (c.chosen)
+            {
+                menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+                menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            }
+            else
+            {
+                menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            }
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+            EXPECT_EQ (findOpenMenu(), nullptr);
+        }
+        EXPECT_EQ (gestureCalls(), c.expected);
+        EXPECT_EQ (view->dragMode, ArrangementView::DragMode::none);
+    }
 }
 
 TEST_F (ArrangementGestures, WhileATakeRunsEditingIsLockedButMixControlsWork)
