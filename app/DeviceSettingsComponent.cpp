@@ -54,6 +54,12 @@ namespace
         g.drawRoundedRectangle (card, 5.0f, 1.0f);
     }
 
+    // The Audio and MIDI tabs, in their order; a tab is only added with a name.
+    juce::StringArray tabNames()
+    {
+        return { tr ("Audio"), tr ("MIDI") };
+    }
+
     juce::String displayName (const juce::String& name, const char* unnamed)
     {
         const auto trimmed = name.trim();
@@ -91,27 +97,52 @@ void styleDeviceSettingsLabel (juce::Label& label, const juce::String& text, flo
 }
 
 //==============================================================================
-DeviceSettingsComponent::AudioPage::AudioPage (juce::AudioDeviceManager& audioDevices, const AudioChannelConfiguration& c)
-    : selector (audioDevices, c.minAudioInputChannels, c.maxAudioInputChannels, c.minAudioOutputChannels,
-                c.maxAudioOutputChannels, false, false, c.showChannelsAsStereoPairs, c.hideAdvancedOptionsWithButton)
+DeviceSettingsComponent::AudioPage::AudioPage (juce::AudioDeviceManager& devices, const AudioChannelConfiguration& c)
+    : audioDevices (devices), configuration (c)
+{
+    addAndMakeVisible (explanation);
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
+    addAndMakeVisible (viewport);
+    buildSelector();
+    applyInterfaceTexts();
+}
+
+void DeviceSettingsComponent::AudioPage::refreshInterfaceTexts()
+{
+    buildSelector();
+    applyInterfaceTexts();
+}
+
+// The selector reads the device, its channels, rate and buffer from the device manager when it is
+// built, and fills its boxes without notification: building it changes no setting.
+void DeviceSettingsComponent::AudioPage::buildSelector()
+{
+    const auto scrolled = viewport.getViewPosition();
+    viewport.setViewedComponent (nullptr, false);
+
+    const auto& c = configuration;
+    selector = std::make_unique<juce::AudioDeviceSelectorComponent> (audioDevices, c.minAudioInputChannels, c.maxAudioInputChannels,
+                                                                     c.minAudioOutputChannels, c.maxAudioOutputChannels, false, false,
+                                                                     c.showChannelsAsStereoPairs, c.hideAdvancedOptionsWithButton);
+    selector->setItemHeight (24);
+    selector->setComponentID ("audio-device-selector");
+
+    viewport.setViewedComponent (selector.get(), false);
+    resized();
+    viewport.setViewPosition (scrolled);
+}
+
+void DeviceSettingsComponent::AudioPage::applyInterfaceTexts()
 {
     styleDeviceSettingsLabel (explanation,
                               tr ("Choisissez le système audio, le périphérique, ses canaux, la fréquence d’échantillonnage et la taille de tampon. "
                                   "Les changements sont appliqués au moteur audio de cette machine."),
                               13.0f, secondaryText, juce::Justification::topLeft);
     explanation.setTitle (tr ("Explication des réglages audio"));
-    addAndMakeVisible (explanation);
-
-    selector.setItemHeight (24);
-    selector.setComponentID ("audio-device-selector");
-    selector.setTitle (tr ("Sélection du périphérique audio"));
-    selector.setDescription (tr ("Réglages du pilote, des entrées et des sorties audio de cette machine"));
-
-    viewport.setViewedComponent (&selector, false);
-    viewport.setScrollBarsShown (true, false);
-    viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
+    selector->setTitle (tr ("Sélection du périphérique audio"));
+    selector->setDescription (tr ("Réglages du pilote, des entrées et des sorties audio de cette machine"));
     viewport.setTitle (tr ("Réglages audio défilants"));
-    addAndMakeVisible (viewport);
 }
 
 void DeviceSettingsComponent::AudioPage::paint (juce::Graphics& g)
@@ -125,8 +156,8 @@ void DeviceSettingsComponent::AudioPage::resized()
     explanation.setBounds (area.removeFromTop (54));
     area.removeFromTop (4);
     viewport.setBounds (area);
-    selector.setSize (juce::jmax (viewport.getWidth() - viewport.getScrollBarThickness() - 2, 520),
-                      juce::jmax (selector.getHeight(), 360));
+    selector->setSize (juce::jmax (viewport.getWidth() - viewport.getScrollBarThickness() - 2, 520),
+                       juce::jmax (selector->getHeight(), 360));
 }
 
 //==============================================================================
@@ -232,6 +263,15 @@ void DeviceSettingsComponent::MidiPage::OutputRow::resized()
 //==============================================================================
 DeviceSettingsComponent::MidiPage::Content::Content (MidiPage& owner) : page (owner)
 {
+    for (auto* label : { &inputsHeading, &noInputLabel, &outputsHeading, &noOutputLabel })
+        addChildComponent (label);
+    inputsHeading.setVisible (true);
+    outputsHeading.setVisible (true);
+    applyInterfaceTexts();
+}
+
+void DeviceSettingsComponent::MidiPage::Content::applyInterfaceTexts()
+{
     styleDeviceSettingsLabel (inputsHeading, tr ("ENTRÉES MIDI"), 12.0f, headingText, juce::Justification::centredLeft, true);
     inputsHeading.setTitle (tr ("Liste des entrées MIDI"));
     styleDeviceSettingsLabel (noInputLabel, tr ("Aucune entrée MIDI détectée sur cette machine."), 13.0f, secondaryText,
@@ -240,10 +280,6 @@ DeviceSettingsComponent::MidiPage::Content::Content (MidiPage& owner) : page (ow
     outputsHeading.setTitle (tr ("Liste des sorties MIDI"));
     styleDeviceSettingsLabel (noOutputLabel, tr ("Aucune sortie MIDI détectée sur cette machine."), 13.0f, secondaryText,
                               juce::Justification::centredLeft);
-    for (auto* label : { &inputsHeading, &noInputLabel, &outputsHeading, &noOutputLabel })
-        addChildComponent (label);
-    inputsHeading.setVisible (true);
-    outputsHeading.setVisible (true);
 }
 
 void DeviceSettingsComponent::MidiPage::Content::rebuild()
@@ -289,17 +325,9 @@ DeviceSettingsComponent::MidiPage::MidiPage (std::vector<MidiInputDeviceDraft> i
                                              std::vector<MidiOutputDeviceDraft> outputDrafts, Callbacks pageCallbacks)
     : inputs (withDraftRule (std::move (inputDrafts))), outputs (std::move (outputDrafts)), callbacks (std::move (pageCallbacks))
 {
-    styleDeviceSettingsLabel (explanation,
-                              tr ("« Actif » rend un périphérique disponible dans la session. Pour une entrée, la seconde case décide "
-                                  "si elle appartient aussi à la source globale « Toutes les entrées »."),
-                              13.0f, secondaryText, juce::Justification::topLeft);
-    explanation.setTitle (tr ("Explication des périphériques MIDI de la session"));
     addAndMakeVisible (explanation);
 
-    rescanButton.setButtonText (tr ("Actualiser"));
     rescanButton.setComponentID ("device-rescan");
-    rescanButton.setTitle (tr ("Actualiser les périphériques MIDI"));
-    rescanButton.setTooltip (tr ("Relancer la détection des entrées et sorties MIDI connectées"));
     keepFocusOnClick (rescanButton);
     rescanButton.onClick = [this] {
         if (callbacks.onRescanRequested)
@@ -311,9 +339,9 @@ DeviceSettingsComponent::MidiPage::MidiPage (std::vector<MidiInputDeviceDraft> i
     viewport.setViewedComponent (content.get(), false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::all);
-    viewport.setTitle (tr ("Liste défilante des périphériques MIDI"));
     addAndMakeVisible (viewport);
 
+    applyInterfaceTexts();
     content->rebuild();
 }
 
@@ -329,6 +357,32 @@ void DeviceSettingsComponent::MidiPage::setDevices (std::vector<MidiInputDeviceD
     outputs = std::move (outputDrafts);
     content->rebuild();
     resized();
+}
+
+void DeviceSettingsComponent::MidiPage::refreshInterfaceTexts()
+{
+    applyInterfaceTexts();
+    content->applyInterfaceTexts();
+    // A row's refresh writes its texts and shows its draft, which has not changed.
+    for (auto& row : content->inputRows)
+        row->refresh();
+    for (auto& row : content->outputRows)
+        row->refresh();
+}
+
+void DeviceSettingsComponent::MidiPage::applyInterfaceTexts()
+{
+    styleDeviceSettingsLabel (explanation,
+                              tr ("« Actif » rend un périphérique disponible dans la session. Pour une entrée, la seconde case décide "
+                                  "si elle appartient aussi à la source globale « Toutes les entrées »."),
+                              13.0f, secondaryText, juce::Justification::topLeft);
+    explanation.setTitle (tr ("Explication des périphériques MIDI de la session"));
+
+    rescanButton.setButtonText (tr ("Actualiser"));
+    rescanButton.setTitle (tr ("Actualiser les périphériques MIDI"));
+    rescanButton.setTooltip (tr ("Relancer la détection des entrées et sorties MIDI connectées"));
+
+    viewport.setTitle (tr ("Liste défilante des périphériques MIDI"));
 }
 
 void DeviceSettingsComponent::MidiPage::paint (juce::Graphics& g)
@@ -426,15 +480,6 @@ DeviceSettingsComponent::DeviceSettingsComponent (juce::AudioDeviceManager& audi
                                                   AudioChannelConfiguration configuration)
     : callbacks (std::move (componentCallbacks))
 {
-    setName (tr ("Réglages des périphériques"));
-    setTitle (tr ("Périphériques audio et MIDI"));
-    setDescription (tr ("Choix locaux des périphériques audio et MIDI disponibles dans la session"));
-
-    styleDeviceSettingsLabel (titleLabel, tr ("Périphériques audio et MIDI"), 20.0f, mainText, juce::Justification::centredLeft, true);
-    titleLabel.setTitle (tr ("Périphériques audio et MIDI"));
-    styleDeviceSettingsLabel (subtitleLabel, tr ("Réglages locaux à cet ordinateur : ils ne modifient pas le contenu portable du projet."),
-                              12.5f, secondaryText, juce::Justification::centredLeft);
-    subtitleLabel.setTitle (tr ("Portée locale des réglages matériels"));
     addAndMakeVisible (titleLabel);
     addAndMakeVisible (subtitleLabel);
 
@@ -442,16 +487,13 @@ DeviceSettingsComponent::DeviceSettingsComponent (juce::AudioDeviceManager& audi
     midiPage = std::make_unique<MidiPage> (std::move (inputs), std::move (outputs), callbacks);
 
     tabs.setComponentID ("device-settings-tabs");
-    tabs.setTitle (tr ("Catégories de périphériques"));
     tabs.setOutline (0);
-    tabs.addTab (tr ("Audio"), pageBackground, audioPage.get(), false);
-    tabs.addTab (tr ("MIDI"), pageBackground, midiPage.get(), false);
+    const auto names = tabNames();
+    tabs.addTab (names[0], pageBackground, audioPage.get(), false);
+    tabs.addTab (names[1], pageBackground, midiPage.get(), false);
     addAndMakeVisible (tabs);
 
-    closeButton.setButtonText (tr ("Fermer"));
     closeButton.setComponentID ("device-settings-close");
-    closeButton.setTitle (tr ("Fermer les réglages de périphériques"));
-    closeButton.setTooltip (tr ("Fermer cette fenêtre de réglages"));
     keepFocusOnClick (closeButton);
     closeButton.onClick = [this] {
         if (const auto close = callbacks.onCloseRequested)
@@ -459,6 +501,7 @@ DeviceSettingsComponent::DeviceSettingsComponent (juce::AudioDeviceManager& audi
     };
     addAndMakeVisible (closeButton);
 
+    applyInterfaceTexts();
     setSize (760, 620);
 }
 
@@ -478,6 +521,36 @@ DeviceSettingsComponent::~DeviceSettingsComponent()
 void DeviceSettingsComponent::setMidiDevices (std::vector<MidiInputDeviceDraft> inputs, std::vector<MidiOutputDeviceDraft> outputs)
 {
     midiPage->setDevices (std::move (inputs), std::move (outputs));
+}
+
+void DeviceSettingsComponent::refreshInterfaceTexts()
+{
+    applyInterfaceTexts();
+    audioPage->refreshInterfaceTexts();
+    midiPage->refreshInterfaceTexts();
+}
+
+// The pages write their own texts.
+void DeviceSettingsComponent::applyInterfaceTexts()
+{
+    setName (tr ("Réglages des périphériques"));
+    setTitle (tr ("Périphériques audio et MIDI"));
+    setDescription (tr ("Choix locaux des périphériques audio et MIDI disponibles dans la session"));
+
+    styleDeviceSettingsLabel (titleLabel, tr ("Périphériques audio et MIDI"), 20.0f, mainText, juce::Justification::centredLeft, true);
+    titleLabel.setTitle (tr ("Périphériques audio et MIDI"));
+    styleDeviceSettingsLabel (subtitleLabel, tr ("Réglages locaux à cet ordinateur : ils ne modifient pas le contenu portable du projet."),
+                              12.5f, secondaryText, juce::Justification::centredLeft);
+    subtitleLabel.setTitle (tr ("Portée locale des réglages matériels"));
+
+    tabs.setTitle (tr ("Catégories de périphériques"));
+    const auto names = tabNames();
+    for (int i = 0; i < names.size(); ++i)
+        tabs.setTabName (i, names[i]);
+
+    closeButton.setButtonText (tr ("Fermer"));
+    closeButton.setTitle (tr ("Fermer les réglages de périphériques"));
+    closeButton.setTooltip (tr ("Fermer cette fenêtre de réglages"));
 }
 
 void DeviceSettingsComponent::setDeviceControlsEnabled (bool enabled)

@@ -6,6 +6,8 @@
 // handed and reports each change through its callbacks, so that the caller applies it to the
 // engine.
 
+#include "app/LanguageSwitch.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
@@ -44,7 +46,8 @@ int midiDeviceListHeight (size_t inputRows, size_t outputRows) noexcept;
 void styleDeviceSettingsLabel (juce::Label& label, const juce::String& text, float fontHeight, juce::Colour textColour,
                                juce::Justification justification, bool bold = false);
 
-class DeviceSettingsComponent final : public juce::Component
+class DeviceSettingsComponent final : public juce::Component,
+                                      public InterfaceTextsRefresher
 {
 public:
     // Each may be empty; an empty one is not called.
@@ -83,6 +86,9 @@ public:
     void setDeviceControlsEnabled (bool enabled);
     bool areDeviceControlsEnabled() const;
 
+    // Every text again in the installed language; the choices shown and the devices stay as they are.
+    void refreshInterfaceTexts() override;
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -92,12 +98,22 @@ public:
     public:
         AudioPage (juce::AudioDeviceManager& audioDevices, const AudioChannelConfiguration& configuration);
 
+        // The framework's selector writes its texts once, when it is built: a new one replaces it.
+        void refreshInterfaceTexts();
+
         void paint (juce::Graphics&) override;
         void resized() override;
 
-        juce::AudioDeviceSelectorComponent selector;
+        std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
         juce::Label explanation;
         juce::Viewport viewport;
+
+    private:
+        juce::AudioDeviceManager& audioDevices;
+        const AudioChannelConfiguration configuration;
+
+        void buildSelector();
+        void applyInterfaceTexts();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPage)
     };
@@ -110,6 +126,7 @@ public:
         ~MidiPage() override;
 
         void setDevices (std::vector<MidiInputDeviceDraft> inputs, std::vector<MidiOutputDeviceDraft> outputs);
+        void refreshInterfaceTexts();
 
         void paint (juce::Graphics&) override;
         void resized() override;
@@ -162,6 +179,8 @@ public:
             explicit Content (MidiPage& page);
 
             void rebuild();
+            // The headings and notes; the rows set their own texts.
+            void applyInterfaceTexts();
             void resized() override;
 
             MidiPage& page;
@@ -181,6 +200,7 @@ public:
         std::unique_ptr<Content> content;
 
     private:
+        void applyInterfaceTexts();
         void layOutContent();
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiPage)
@@ -199,6 +219,8 @@ private:
     std::unique_ptr<AudioPage> audioPage;
     std::unique_ptr<MidiPage> midiPage;
     juce::TextButton closeButton;
+
+    void applyInterfaceTexts();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeviceSettingsComponent)
 };

@@ -5,17 +5,22 @@
 namespace zendrel
 {
 DeviceSettingsDialog::DeviceSettingsDialog (std::function<void()> closeAction, std::function<void()> spaceAction)
-    : juce::DialogWindow (translateInterfaceText (juce::String::fromUTF8 ("Périphériques audio et MIDI")), juce::Colour (34, 38, 45),
-                          true, true, 1.0f),
+    : juce::DialogWindow ({}, juce::Colour (34, 38, 45), true, true, 1.0f),
       onClose (std::move (closeAction)),
       onSpace (std::move (spaceAction))
 {
+    refreshInterfaceTexts();
     setUsingNativeTitleBar (true);
     setResizable (true, true);
     setResizeLimits (680, 520, 1200, 900);
 }
 
 DeviceSettingsDialog::~DeviceSettingsDialog() = default;
+
+void DeviceSettingsDialog::refreshInterfaceTexts()
+{
+    setName (translateInterfaceText (juce::String::fromUTF8 ("Périphériques audio et MIDI")));
+}
 
 void DeviceSettingsDialog::closeButtonPressed()
 {

@@ -3,13 +3,16 @@
 // The non-modal window that holds the device settings. Closing goes through the message queue,
 // so the window is never deleted inside its own button or key handler.
 
+#include "app/LanguageSwitch.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 namespace zendrel
 {
-class DeviceSettingsDialog final : public juce::DialogWindow
+class DeviceSettingsDialog final : public juce::DialogWindow,
+                                   public InterfaceTextsRefresher
 {
 public:
     // onClose deletes the window (it runs after the close button's handler has returned);
@@ -25,6 +28,9 @@ public:
     bool escapeKeyPressed() override;
 
     bool isClosing() const noexcept { return closing; }
+
+    // The title; the content refreshes its own texts.
+    void refreshInterfaceTexts() override;
 
 private:
     std::function<void()> onClose, onSpace;

@@ -21,7 +21,8 @@ void refreshTextsOfOpenWindows()
             continue;
         if (auto* refresher = dynamic_cast<InterfaceTextsRefresher*> (window.getComponent()))
             refresher->refreshInterfaceTexts();
-        else if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window.getComponent()))
+        // The window's own refresh may have closed it.
+        if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window.getComponent()))
             if (auto* content = dynamic_cast<InterfaceTextsRefresher*> (resizable->getContentComponent()))
                 content->refreshInterfaceTexts();
     }

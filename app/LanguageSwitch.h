@@ -6,8 +6,8 @@
 
 namespace zendrel
 {
-// The content of a window that stays open across a language change (the device settings window)
-// and sets its texts again in the installed language. Editor windows are closed instead.
+// A window, or a window's content, that stays open across a language change (the device settings
+// window) and sets its texts again in the installed language. Editor windows are closed instead.
 class InterfaceTextsRefresher
 {
 public:
@@ -15,6 +15,7 @@ public:
     virtual void refreshInterfaceTexts() = 0;
 };
 
-// Every window on the desktop that is, or holds as its content, an InterfaceTextsRefresher.
+// Every window on the desktop that is an InterfaceTextsRefresher, and every such window content:
+// a window and its content each refresh their own texts.
 void refreshTextsOfOpenWindows();
 } // namespace zendrel

@@ -48,24 +48,6 @@ void click (juce::Button& button)
     MouseGesture (button).click (button.getLocalBounds().getCentre().toFloat());
 }
 
-// Every text the tree shows: labels, button texts, tooltips and tab names.
-juce::StringArray shownTexts (juce::Component& root)
-{
-    juce::StringArray texts;
-    visitComponents (root, [&texts] (juce::Component& c) {
-        if (auto* label = dynamic_cast<juce::Label*> (&c))
-            texts.add (label->getText());
-        if (auto* button = dynamic_cast<juce::Button*> (&c))
-            texts.add (button->getButtonText());
-        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c))
-            texts.add (client->getTooltip());
-        if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&c))
-            texts.addArray (tabs->getTabNames());
-    });
-    texts.removeEmptyStrings();
-    return texts;
-}
-
 class DeviceSettingsContent : public ShellFixture
 {
 protected:
@@ -236,7 +218,7 @@ TEST_F (DeviceSettingsContent, IsShownInFrenchAndInEnglish)
         auto c = make ({ { "midiin:Keys", "Keys", true, true } }, { { "midiout:Synth", "Synth Out", true } });
         c->setSize (760, 620);
 
-        const auto selectorTexts = shownTexts (c->getAudioPage().selector);
+        const auto selectorTexts = shownTexts (*c->getAudioPage().selector);
         for (auto& text : k.selectorTexts)
             EXPECT_TRUE (selectorTexts.contains (text)) << text << " in " << selectorTexts.joinIntoString (" | ");
         EXPECT_EQ (c->getCloseButton().getButtonText(), k.closeText);

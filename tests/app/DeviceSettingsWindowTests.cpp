@@ -1,11 +1,12 @@
 // The device settings window on the engine's dummy audio device and fake MIDI ports: opening
 // and closing it, its rows reaching the engine, the release of tracks whose input has gone, the
-// status line following the device's rate, settings kept by the computer across a restart, and
-// a take started while it is open.
+// status line following the device's rate, settings kept by the computer across a restart, a
+// switch of language and a take started while it is open.
 
 #include "app/DeviceSettingsComponent.h"
 #include "app/DeviceSettingsDialog.h"
 #include "app/DeviceSettingsRules.h"
+#include "app/InterfaceTranslation.h"
 
 #include "TakeTestSupport.h"
 #include "support/UiTestSupport.h"
@@ -158,10 +159,23 @@ protected:
     juce::ComboBox* sampleRateBox() const
     {
         juce::ComboBox* found = nullptr;
-        visitComponents (content().getAudioPage().selector, [&found] (juce::Component& c) {
+        visitComponents (*content().getAudioPage().selector, [&found] (juce::Component& c) {
             if (auto* box = dynamic_cast<juce::ComboBox*> (&c); box != nullptr && box->getNumItems() > 0
                                                                  && box->getItemText (0).endsWith (" Hz"))
                 found = box;
+        });
+        return found;
+    }
+
+    // The selector's device choice: the box offering "no device" (id -1).
+    juce::ComboBox* deviceBox() const
+    {
+        juce::ComboBox* found = nullptr;
+        visitComponents (*content().getAudioPage().selector, [&found] (juce::Component& c) {
+            if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+                for (int i = 0; i < box->getNumItems(); ++i)
+                    if (box->getItemId (i) == -1)
+                        found = box;
         });
         return found;
     }
@@ -502,6 +516,113 @@ TEST_F (DeviceWindow, SettingsSurviveARestartOfTheEngineAndStayOutOfTheProject)
 }
 
 //==============================================================================
+// The language menu used while the window is open: its title and every text it shows follow at
+// once, the framework's selector included; the window stays open and no device changes.
+TEST_F (DeviceWindow, FollowsASwitchOfLanguageAndKeepsEveryChoice)
+{
+    auto& m = makeTwoRateMain();
+    m.showDeviceSettings();
+    content().setSize (760, 620);
+    sampleRateBox()->setSelectedId (48000, juce::sendNotificationSync); // not the device's first rate
+    click (toggle ("midi-input-enabled-midiin:Pads"));                 // a greyed all-inputs toggle
+    runPostedCalls();                                                   // the selector shows the new rate
+    ASSERT_EQ (content().getTabs().getCurrentTabIndex(), 1);
+
+    auto* const openWindow = window();
+    auto* const openDevice = devices().deviceManager.getCurrentAudioDevice();
+    auto* const edit = m.getEdit();
+    auto choices = [this] {
+        const auto setup = devices().deviceManager.getAudioDeviceSetup();
+        juce::StringArray shown { setup.outputDeviceName, juce::String (setup.sampleRate), juce::String (setup.bufferSize),
+                                  setup.inputChannels.toString (2), setup.outputChannels.toString (2),
+                                  juce::String (sampleRateBox()->getSelectedId()), juce::String (deviceBox()->getSelectedId()),
+                                  juce::String ((int) inputEnabled (keysId)) + juce::String ((int) inputEnabled (padsId)),
+                                  allInputsList().joinIntoString (","),
+                                  juce::String ((int) devices().findMidiOutputDeviceForID (synthOutId)->isEnabled()) };
+        for (auto& row : content().getMidiPage().content->inputRows)
+            shown.add (juce::String ((int) row->enabledToggle.getToggleState()) + juce::String ((int) row->allInputsToggle.getToggleState())
+                       + juce::String ((int) row->allInputsToggle.isEnabled()));
+        return shown.joinIntoString (" | ");
+    };
+    const auto chosen = choices();
+    ASSERT_TRUE (chosen.contains ("48000 | ")) << chosen;
+
+    // Every text of the window: its own, both pages (the tabs hold only the page shown) and the selector's.
+    auto everyText = [this] {
+        auto texts = shownTexts (content());
+        texts.addArray (shownTexts (content().getAudioPage()));
+        texts.addArray (shownTexts (content().getMidiPage()));
+        texts.sort (false);
+        return texts;
+    };
+    const auto frenchTexts = everyText();
+
+    auto inputRow = [this] (size_t index) -> auto& { return *content().getMidiPage().content->inputRows[index]; };
+    auto noDeviceItem = [this] {
+        auto* box = deviceBox();
+        for (int i = 0; i < box->getNumItems(); ++i)
+            if (box->getItemId (i) == -1)
+                return box->getItemText (i);
+        return juce::String();
+    };
+    auto deviceBoxLabel = [this] {
+        juce::String text;
+        visitComponents (*content().getAudioPage().selector, [&text, box = deviceBox()] (juce::Component& c) {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getAttachedComponent() == box)
+                text = label->getText();
+        });
+        return text;
+    };
+    struct Shown
+    {
+        const char* what;
+        std::function<juce::String()> text;
+        const char *french, *english;
+    };
+    const Shown shown[] = {
+        { "window title", [this] { return window()->getName(); }, "Périphériques audio et MIDI", "Audio and MIDI devices" },
+        { "close button", [this] { return content().getCloseButton().getButtonText(); }, "Fermer", "Close" },
+        { "rescan tooltip", [this] { return content().getMidiPage().rescanButton.getTooltip(); },
+          "Relancer la détection des entrées et sorties MIDI connectées", "Detect connected MIDI inputs and outputs again" },
+        { "inputs heading", [this] { return content().getMidiPage().content->inputsHeading.getText(); }, "ENTRÉES MIDI", "MIDI INPUTS" },
+        { "row toggle", [&] { return inputRow (0).allInputsToggle.getButtonText(); }, "Dans « Toutes les entrées »", "In “All inputs”" },
+        { "greyed toggle's tooltip", [&] { return inputRow (1).allInputsToggle.getTooltip(); }, "Activez d’abord cette entrée MIDI",
+          "Enable this MIDI input first" },
+        { "selector label", deviceBoxLabel, "Périphérique :", "Device:" },
+        { "selector combo item", noDeviceItem, "<< aucun >>", "<< none >>" },
+    };
+
+    for (const auto language : { InterfaceLanguage::English, InterfaceLanguage::French })
+    {
+        const bool english = language == InterfaceLanguage::English;
+        SCOPED_TRACE (english ? "to English" : "back to French");
+        m.menuItemSelected (english ? 12 : 11, 0);
+        ASSERT_EQ (activeInterfaceLanguage(), language);
+
+        EXPECT_EQ (window(), openWindow) << "still open";
+        EXPECT_TRUE (openWindow->isVisible());
+        EXPECT_FALSE (openWindow->isClosing());
+        for (auto& k : shown)
+            EXPECT_EQ (k.text(), utf8Text (english ? k.english : k.french)) << k.what;
+
+        EXPECT_EQ (choices(), chosen);
+        EXPECT_EQ (devices().deviceManager.getCurrentAudioDevice(), openDevice) << "the device was not reopened";
+        EXPECT_EQ (m.getEdit(), edit) << "no rebuild";
+        EXPECT_EQ (content().getTabs().getCurrentTabIndex(), 1);
+
+        if (english)
+        {
+            for (auto& text : everyText())
+                EXPECT_EQ (translateInterfaceText (text), text) << "still French: " << text;
+        }
+        else
+        {
+            EXPECT_EQ (everyText().joinIntoString (" | "), frenchTexts.joinIntoString (" | ")) << "the same texts as before the switch";
+        }
+    }
+}
+
+//==============================================================================
 // A take started from the main window while the device window is open: nothing on it can change
 // a device until the take's clips exist, then its rows show the engine again. A closing during
 // the take waits for its end to rebuild, so the recording goes on.
@@ -521,7 +642,7 @@ TEST_F (DeviceWindow, ATakeStartedWithTheWindowOpenLocksItsControlsUntilTheClips
     m->toggleRecording();
     ASSERT_TRUE (transport().isRecording());
     EXPECT_FALSE (content().areDeviceControlsEnabled());
-    EXPECT_FALSE (content().getAudioPage().selector.isEnabled() && content().getAudioPage().isEnabled());
+    EXPECT_FALSE (content().getAudioPage().selector->isEnabled() && content().getAudioPage().isEnabled());
     EXPECT_TRUE (content().getCloseButton().isEnabled());
 
     // What a row would report now changes nothing; the engine changes by other means.

@@ -137,6 +137,27 @@ void visitComponents (juce::Component& root, Visitor&& visit)
         visitComponents (*child, visit);
 }
 
+// Every text the tree shows: labels, button texts, tooltips, tab names and combo-box items.
+inline juce::StringArray shownTexts (juce::Component& root)
+{
+    juce::StringArray texts;
+    visitComponents (root, [&texts] (juce::Component& c) {
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+            texts.add (label->getText());
+        if (auto* button = dynamic_cast<juce::Button*> (&c))
+            texts.add (button->getButtonText());
+        if (auto* client = dynamic_cast<juce::SettableTooltipClient*> (&c))
+            texts.add (client->getTooltip());
+        if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&c))
+            texts.addArray (tabs->getTabNames());
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+            for (int i = 0; i < box->getNumItems(); ++i)
+                texts.add (box->getItemText (i));
+    });
+    texts.removeEmptyStrings();
+    return texts;
+}
+
 // The interactive controls under root without a tooltip, named by their component names.
 inline std::vector<juce::String> controlsWithoutTooltip (juce::Component& root)
 {
