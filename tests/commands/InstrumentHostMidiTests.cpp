@@ -8,16 +8,6 @@ namespace zendrel::test
 {
 namespace
 {
-// The pop-up menu on the screen, if any.
-juce::Component* findOpenMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            return c;
-    return nullptr;
-}
-
 struct LearnCase
 {
     const char* name;
@@ -51,8 +41,7 @@ TEST_P (ControlLearnedThroughTheHost, FollowsTheKnobWithOneUndoEntryPerMove)
     editor->mouseDown (MouseGesture (knob).makeEvent ({ 20.0f, 20.0f }, rightButton(), 1, false));
     auto* menu = findOpenMenu();
     ASSERT_NE (menu, nullptr);
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    chooseMenuItem (*menu, 1);
     enginetest::runMessageLoopFor (60);
     auto boxes = takeBoxes();
     ASSERT_EQ (boxes.size(), 1u);

@@ -122,24 +122,6 @@ inline juce::MidiMessage noteOn (int note, int velocity, int channel = 10)
     return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity);
 }
 
-// The pop-up menu on the screen, if any: its items are chosen with the keyboard as a user would.
-inline juce::Component* findOpenMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            return c;
-    return nullptr;
-}
-
-// Moves down to the given item (1 = first) of the open menu and presses Return.
-inline void chooseMenuItem (juce::Component& menu, int itemNumber)
-{
-    for (int i = 0; i < itemNumber; ++i)
-        menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-    menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-}
-
 // The texts a person reads on the controls under root (names, tooltips, button texts, combo
 // items) that are still French while English is installed: those equal to a French key whose
 // English value differs.

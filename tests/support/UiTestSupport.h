@@ -116,6 +116,24 @@ inline bool pressCharacter (juce::Component& target, juce::juce_wchar character,
 }
 
 // Paints the component and its children into an ARGB image of its size, at the given scale.
+// The pop-up menu on the screen, if any: its items are chosen with the keyboard as a user would.
+inline juce::Component* findOpenMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+            return c;
+    return nullptr;
+}
+
+// Moves down to the given item (1 = first) of the open menu and presses Return.
+inline void chooseMenuItem (juce::Component& menu, int itemNumber)
+{
+    for (int i = 0; i < itemNumber; ++i)
+        menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
 inline juce::Image paintToImage (juce::Component& component, float scale = 1.0f)
 {
     const auto bounds = component.getLocalBounds();

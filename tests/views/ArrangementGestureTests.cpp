@@ -12,16 +12,6 @@ constexpr int right = juce::ModifierKeys::rightButtonModifier;
 
 using Calls = std::vector<std::string>;
 
-// The pop-up menu on the screen, if any: its items are chosen with the keyboard as a user would.
-juce::Component* findOpenMenu()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* c = desktop.getComponent (i); c != nullptr && juce::String (typeid (*c).name()).contains ("MenuWindow"))
-            return c;
-    return nullptr;
-}
-
 // The texts of the open menu's items, as read out to a screen reader.
 juce::StringArray menuItemTexts (juce::Component& menu)
 {
@@ -269,14 +259,9 @@ TEST_F (ArrangementGestures, RightPressOnAnEmptyInstrumentRowOffersANewMidiClip)
         {
             EXPECT_EQ (menuItemTexts (*menu), juce::StringArray (utf8 ("Créer un clip MIDI ici")));
             if (c.chosen)
-            {
-                menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-                menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            }
+                chooseMenuItem (*menu, 1);
             else
-            {
                 menu->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-            }
             juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
             EXPECT_EQ (findOpenMenu(), nullptr);
         }
