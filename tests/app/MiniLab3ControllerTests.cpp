@@ -322,11 +322,13 @@ TEST_F (MiniLab3Link, FallsBackOnTheSenderWhenItsOwnOutputWillNotOpen)
     };
     test.engine.setDeviceBackends (std::make_unique<enginetest::DummyAudioBackend>(), std::make_unique<NoOpenOutputs> (midi));
 
+    // Declared before the link: its destructor still says goodbye through the fallback.
+    std::vector<Bytes> throughFallback;
+    bool fallbackWorks = false;
+
     MiniLab3Controller link (test.engine);
     EXPECT_FALSE (link.connect (true)) << "neither a port nor a fallback";
 
-    std::vector<Bytes> throughFallback;
-    bool fallbackWorks = false;
     link.setFallbackSender ([&] (const juce::MidiMessage& m) {
         throughFallback.push_back (bytesOf (m));
         return fallbackWorks;
