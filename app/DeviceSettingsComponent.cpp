@@ -161,16 +161,43 @@ void DeviceSettingsComponent::AudioPage::resized()
 }
 
 //==============================================================================
-DeviceSettingsComponent::MidiPage::InputRow::InputRow (MidiPage& owner, size_t rowIndex) : page (owner), index (rowIndex)
+DeviceSettingsComponent::MidiPage::DeviceRow::DeviceRow (MidiPage& owner, size_t rowIndex) : page (owner), index (rowIndex)
 {
     for (auto* label : { &nameLabel, &identifierLabel })
         addAndMakeVisible (label);
-    for (auto* toggle : { &enabledToggle, &allInputsToggle })
-    {
-        keepFocusOnClick (*toggle);
-        toggle->setColour (juce::ToggleButton::textColourId, mainText);
-        addAndMakeVisible (toggle);
-    }
+    keepFocusOnClick (enabledToggle);
+    enabledToggle.setColour (juce::ToggleButton::textColourId, mainText);
+    addAndMakeVisible (enabledToggle);
+}
+
+void DeviceSettingsComponent::MidiPage::DeviceRow::showDevice (const juce::String& name, const juce::String& identifier,
+                                                               const juce::String& nameTitle, const juce::String& enabledId,
+                                                               const juce::String& enabledTitle, const juce::String& enabledTooltip,
+                                                               bool enabled)
+{
+    styleDeviceSettingsLabel (nameLabel, name, 14.0f, mainText, juce::Justification::centredLeft, true);
+    nameLabel.setTitle (nameTitle);
+    styleDeviceSettingsLabel (identifierLabel, identifier, 10.5f, secondaryText, juce::Justification::centredLeft);
+    identifierLabel.setTitle (tr ("Identifiant : ") + identifier);
+
+    enabledToggle.setButtonText (tr ("Actif"));
+    enabledToggle.setComponentID (enabledId);
+    enabledToggle.setTitle (enabledTitle);
+    enabledToggle.setToggleState (enabled, juce::dontSendNotification);
+    enabledToggle.setTooltip (enabledTooltip);
+}
+
+void DeviceSettingsComponent::MidiPage::DeviceRow::paint (juce::Graphics& g)
+{
+    paintRowCard (g, getLocalBounds());
+}
+
+//==============================================================================
+DeviceSettingsComponent::MidiPage::InputRow::InputRow (MidiPage& owner, size_t rowIndex) : DeviceRow (owner, rowIndex)
+{
+    keepFocusOnClick (allInputsToggle);
+    allInputsToggle.setColour (juce::ToggleButton::textColourId, mainText);
+    addAndMakeVisible (allInputsToggle);
 
     enabledToggle.onClick = [this] { page.inputEnabledClicked (index, enabledToggle.getToggleState()); };
     allInputsToggle.onClick = [this] { page.inputAllInputsClicked (index, allInputsToggle.getToggleState()); };
@@ -183,18 +210,10 @@ void DeviceSettingsComponent::MidiPage::InputRow::refresh()
         return;
     const auto& draft = page.inputs[index];
     const auto name = displayName (draft.name, "Entrée MIDI sans nom");
-    const auto identifier = displayIdentifier (draft.identifier);
 
-    styleDeviceSettingsLabel (nameLabel, name, 14.0f, mainText, juce::Justification::centredLeft, true);
-    nameLabel.setTitle (tr ("Entrée MIDI : ") + name);
-    styleDeviceSettingsLabel (identifierLabel, identifier, 10.5f, secondaryText, juce::Justification::centredLeft);
-    identifierLabel.setTitle (tr ("Identifiant : ") + identifier);
-
-    enabledToggle.setButtonText (tr ("Actif"));
-    enabledToggle.setComponentID ("midi-input-enabled-" + draft.identifier);
-    enabledToggle.setTitle (tr ("Activer l’entrée MIDI"));
-    enabledToggle.setToggleState (draft.enabled, juce::dontSendNotification);
-    enabledToggle.setTooltip (tr ("Rendre l’entrée « ") + name + tr (" » disponible pour les pistes de cette session"));
+    showDevice (name, displayIdentifier (draft.identifier), tr ("Entrée MIDI : ") + name, "midi-input-enabled-" + draft.identifier,
+                tr ("Activer l’entrée MIDI"), tr ("Rendre l’entrée « ") + name + tr (" » disponible pour les pistes de cette session"),
+                draft.enabled);
 
     allInputsToggle.setButtonText (tr ("Dans « Toutes les entrées »"));
     allInputsToggle.setComponentID ("midi-input-all-" + draft.identifier);
@@ -205,11 +224,6 @@ void DeviceSettingsComponent::MidiPage::InputRow::refresh()
                                               : tr ("Activez d’abord cette entrée MIDI"));
 }
 
-void DeviceSettingsComponent::MidiPage::InputRow::paint (juce::Graphics& g)
-{
-    paintRowCard (g, getLocalBounds());
-}
-
 void DeviceSettingsComponent::MidiPage::InputRow::resized()
 {
     auto toggles = layOutRowLabels (getLocalBounds().reduced (10, 4), 0.52f, nameLabel, identifierLabel);
@@ -218,14 +232,8 @@ void DeviceSettingsComponent::MidiPage::InputRow::resized()
 }
 
 //==============================================================================
-DeviceSettingsComponent::MidiPage::OutputRow::OutputRow (MidiPage& owner, size_t rowIndex) : page (owner), index (rowIndex)
+DeviceSettingsComponent::MidiPage::OutputRow::OutputRow (MidiPage& owner, size_t rowIndex) : DeviceRow (owner, rowIndex)
 {
-    for (auto* label : { &nameLabel, &identifierLabel })
-        addAndMakeVisible (label);
-    keepFocusOnClick (enabledToggle);
-    enabledToggle.setColour (juce::ToggleButton::textColourId, mainText);
-    addAndMakeVisible (enabledToggle);
-
     enabledToggle.onClick = [this] { page.outputEnabledClicked (index, enabledToggle.getToggleState()); };
     refresh();
 }
@@ -236,23 +244,10 @@ void DeviceSettingsComponent::MidiPage::OutputRow::refresh()
         return;
     const auto& draft = page.outputs[index];
     const auto name = displayName (draft.name, "Sortie MIDI sans nom");
-    const auto identifier = displayIdentifier (draft.identifier);
 
-    styleDeviceSettingsLabel (nameLabel, name, 14.0f, mainText, juce::Justification::centredLeft, true);
-    nameLabel.setTitle (tr ("Sortie MIDI : ") + name);
-    styleDeviceSettingsLabel (identifierLabel, identifier, 10.5f, secondaryText, juce::Justification::centredLeft);
-    identifierLabel.setTitle (tr ("Identifiant : ") + identifier);
-
-    enabledToggle.setButtonText (tr ("Actif"));
-    enabledToggle.setComponentID ("midi-output-enabled-" + draft.identifier);
-    enabledToggle.setTitle (tr ("Activer la sortie MIDI"));
-    enabledToggle.setToggleState (draft.enabled, juce::dontSendNotification);
-    enabledToggle.setTooltip (tr ("Rendre la sortie « ") + name + tr (" » disponible comme destination des pistes MIDI externes"));
-}
-
-void DeviceSettingsComponent::MidiPage::OutputRow::paint (juce::Graphics& g)
-{
-    paintRowCard (g, getLocalBounds());
+    showDevice (name, displayIdentifier (draft.identifier), tr ("Sortie MIDI : ") + name, "midi-output-enabled-" + draft.identifier,
+                tr ("Activer la sortie MIDI"),
+                tr ("Rendre la sortie « ") + name + tr (" » disponible comme destination des pistes MIDI externes"), draft.enabled);
 }
 
 void DeviceSettingsComponent::MidiPage::OutputRow::resized()

@@ -139,36 +139,47 @@ public:
         const std::vector<MidiInputDeviceDraft>& getInputs() const noexcept { return inputs; }
         const std::vector<MidiOutputDeviceDraft>& getOutputs() const noexcept { return outputs; }
 
-        class InputRow final : public juce::Component
+        // What the input and output rows share: the card, the device's name and identifier, and
+        // its "Actif" switch.
+        class DeviceRow : public juce::Component
         {
         public:
-            InputRow (MidiPage& page, size_t index);
+            DeviceRow (MidiPage& page, size_t index);
 
-            void refresh();
             void paint (juce::Graphics&) override;
-            void resized() override;
-
-            MidiPage& page;
-            const size_t index;
-            juce::Label nameLabel, identifierLabel;
-            juce::ToggleButton enabledToggle, allInputsToggle;
-
-            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputRow)
-        };
-
-        class OutputRow final : public juce::Component
-        {
-        public:
-            OutputRow (MidiPage& page, size_t index);
-
-            void refresh();
-            void paint (juce::Graphics&) override;
-            void resized() override;
 
             MidiPage& page;
             const size_t index;
             juce::Label nameLabel, identifierLabel;
             juce::ToggleButton enabledToggle;
+
+        protected:
+            // The texts are given translated; the name and identifier as shown.
+            void showDevice (const juce::String& name, const juce::String& identifier, const juce::String& nameTitle,
+                             const juce::String& enabledId, const juce::String& enabledTitle, const juce::String& enabledTooltip,
+                             bool enabled);
+        };
+
+        class InputRow final : public DeviceRow
+        {
+        public:
+            InputRow (MidiPage& page, size_t index);
+
+            void refresh();
+            void resized() override;
+
+            juce::ToggleButton allInputsToggle;
+
+            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputRow)
+        };
+
+        class OutputRow final : public DeviceRow
+        {
+        public:
+            OutputRow (MidiPage& page, size_t index);
+
+            void refresh();
+            void resized() override;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputRow)
         };
