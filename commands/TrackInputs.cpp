@@ -321,6 +321,28 @@ void MainComponent::setTrackInputMonitoring (const juce::String& trackId, bool e
             mixerView->repaint();
     };
 
+    // Points the engine's instance of the input at the track; false, with the refusal shown, when
+    // the engine could not open the input or target the track.
+    auto monitorOnTrack = [this] (engine::InputDeviceInstance* instance, engine::AudioTrack& engineTrack, bool armed,
+                                  const juce::String& title, const juce::String& notOpened) {
+        juce::String problem = notOpened;
+        if (instance != nullptr)
+        {
+            problem.clear();
+            if (! instance->isOnTargetTrack (engineTrack, 0))
+                if (const auto result = instance->setTarget (engineTrack, false); result.failed())
+                    problem = result.getErrorMessage();
+        }
+        if (problem.isNotEmpty())
+        {
+            showTranslatedAlert (title, problem);
+            updateInputMonitorModes();
+            return false;
+        }
+        instance->setRecordingEnabled (engineTrack, armed);
+        return true;
+    };
+
     for (size_t i = 0; i < project.tracks.size(); ++i)
     {
         if (project.tracks[i].id != trackId)
@@ -359,21 +381,10 @@ void MainComponent::setTrackInputMonitoring (const juce::String& trackId, bool e
         for (auto* candidate : edit->getAllInputDevices())
             if (&candidate->getInputDevice() == device)
                 instance = candidate;
-        if (instance == nullptr)
-        {
-            showTranslatedAlert (juce::String::fromUTF8 ("Monitoring impossible"), juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir cette entrée."));
-            updateInputMonitorModes();
+        if (! monitorOnTrack (instance, *engineTrack, track.recordArmed, juce::String::fromUTF8 ("Monitoring impossible"),
+                              juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir cette entrée.")))
             return;
-        }
-        if (! instance->isOnTargetTrack (*engineTrack, 0))
-            if (const auto result = instance->setTarget (*engineTrack, false); result.failed())
-            {
-                showTranslatedAlert (juce::String::fromUTF8 ("Monitoring impossible"), result.getErrorMessage());
-                updateInputMonitorModes();
-                return;
-            }
 
-        instance->setRecordingEnabled (*engineTrack, track.recordArmed);
         if (fromGesture)
             pushCurrentModelToUndo();
         const bool armedNow = project.tracks[i].recordArmed;
@@ -444,21 +455,10 @@ void MainComponent::setTrackInputMonitoring (const juce::String& trackId, bool e
                 context->addMidiInputDeviceInstance (*device);
             instance = context->getInputFor (device.get());
         }
-        if (instance == nullptr)
-        {
-            showTranslatedAlert (juce::String::fromUTF8 ("Monitoring MIDI impossible"), juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir l’entrée MIDI sélectionnée."));
-            updateInputMonitorModes();
+        if (! monitorOnTrack (instance, *engineTrack, track.recordArmed, juce::String::fromUTF8 ("Monitoring MIDI impossible"),
+                              juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir l’entrée MIDI sélectionnée.")))
             return;
-        }
-        if (! instance->isOnTargetTrack (*engineTrack, 0))
-            if (const auto result = instance->setTarget (*engineTrack, false); result.failed())
-            {
-                showTranslatedAlert (juce::String::fromUTF8 ("Monitoring MIDI impossible"), result.getErrorMessage());
-                updateInputMonitorModes();
-                return;
-            }
 
-        instance->setRecordingEnabled (*engineTrack, track.recordArmed);
         if (fromGesture)
             pushCurrentModelToUndo();
         project.setInstrumentTrackInputMonitoring (trackId, true);
