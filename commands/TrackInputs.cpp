@@ -50,6 +50,30 @@ namespace
         device.setMinimumLengthMs (0.0);
     }
 
+    // The edit's instance of an audio input, once the playback context exists.
+    engine::InputDeviceInstance* audioInputInstance (engine::Edit& edit, engine::InputDevice& device)
+    {
+        edit.getTransport().ensureContextAllocated (false);
+        engine::InputDeviceInstance* instance = nullptr;
+        for (auto* candidate : edit.getAllInputDevices())
+            if (&candidate->getInputDevice() == &device)
+                instance = candidate;
+        return instance;
+    }
+
+    // The edit's instance of a MIDI input, added to the playback context when it has none yet.
+    engine::InputDeviceInstance* midiInputInstance (engine::Edit& edit, engine::MidiInputDevice& device)
+    {
+        auto& transport = edit.getTransport();
+        transport.ensureContextAllocated (false);
+        auto* context = transport.getCurrentPlaybackContext();
+        if (context == nullptr)
+            return nullptr;
+        if (context->getInputFor (&device) == nullptr)
+            context->addMidiInputDeviceInstance (device);
+        return context->getInputFor (&device);
+    }
+
     // Names once each, joined as « a », « b ».
     juce::String joinQuotedNames (const juce::StringArray& names)
     {
@@ -173,12 +197,8 @@ bool MainComponent::setTrackRecordArmed (const juce::String& trackId, bool armed
             return false;
         }
         device->setBitDepth (project.recordingBitDepth);
-        edit->getTransport().ensureContextAllocated (false);
 
-        engine::InputDeviceInstance* instance = nullptr;
-        for (auto* candidate : edit->getAllInputDevices())
-            if (&candidate->getInputDevice() == device)
-                instance = candidate;
+        auto* instance = audioInputInstance (*edit, *device);
         if (instance == nullptr)
         {
             showTranslatedAlert (juce::String::fromUTF8 ("Entrée indisponible"), juce::String::fromUTF8 ("Le moteur audio n’a pas pu ouvrir cette entrée."));
@@ -264,15 +284,7 @@ bool MainComponent::setTrackRecordArmed (const juce::String& trackId, bool armed
         }
 
         prepareMidiInputForRecording (*device);
-        auto& transport = edit->getTransport();
-        transport.ensureContextAllocated (false);
-        engine::InputDeviceInstance* instance = nullptr;
-        if (auto* context = transport.getCurrentPlaybackContext())
-        {
-            if (context->getInputFor (device.get()) == nullptr)
-                context->addMidiInputDeviceInstance (*device);
-            instance = context->getInputFor (device.get());
-        }
+        auto* instance = midiInputInstance (*edit, *device);
         if (instance == nullptr)
         {
             showTranslatedAlert (juce::String::fromUTF8 ("Entrée MIDI indisponible"), juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir l’entrée MIDI sélectionnée."));
@@ -376,12 +388,7 @@ void MainComponent::setTrackInputMonitoring (const juce::String& trackId, bool e
         }
 
         device->setMonitorMode (engine::InputDevice::MonitorMode::on);
-        edit->getTransport().ensureContextAllocated (false);
-        engine::InputDeviceInstance* instance = nullptr;
-        for (auto* candidate : edit->getAllInputDevices())
-            if (&candidate->getInputDevice() == device)
-                instance = candidate;
-        if (! monitorOnTrack (instance, *engineTrack, track.recordArmed, juce::String::fromUTF8 ("Monitoring impossible"),
+        if (! monitorOnTrack (audioInputInstance (*edit, *device), *engineTrack, track.recordArmed, juce::String::fromUTF8 ("Monitoring impossible"),
                               juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir cette entrée.")))
             return;
 
@@ -446,16 +453,7 @@ void MainComponent::setTrackInputMonitoring (const juce::String& trackId, bool e
 
         prepareMidiInputForRecording (*device);
         device->setMonitorMode (engine::InputDevice::MonitorMode::on);
-        auto& transport = edit->getTransport();
-        transport.ensureContextAllocated (false);
-        engine::InputDeviceInstance* instance = nullptr;
-        if (auto* context = transport.getCurrentPlaybackContext())
-        {
-            if (context->getInputFor (device.get()) == nullptr)
-                context->addMidiInputDeviceInstance (*device);
-            instance = context->getInputFor (device.get());
-        }
-        if (! monitorOnTrack (instance, *engineTrack, track.recordArmed, juce::String::fromUTF8 ("Monitoring MIDI impossible"),
+        if (! monitorOnTrack (midiInputInstance (*edit, *device), *engineTrack, track.recordArmed, juce::String::fromUTF8 ("Monitoring MIDI impossible"),
                               juce::String::fromUTF8 ("Le moteur n’a pas pu ouvrir l’entrée MIDI sélectionnée.")))
             return;
 
