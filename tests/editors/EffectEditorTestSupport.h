@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the insert and auxiliary editor suites: pixel reading, languages, and finding a
-// slider's value box to type into.
+// Shared by the editor suites: pixel reading, languages, and finding a slider's value box to
+// type into.
 
 #include "app/InterfaceLanguage.h"
 #include "support/UiTestSupport.h"
@@ -27,6 +27,18 @@ inline ::testing::AssertionResult pixelIs (const juce::Image& image, int x, int 
 {
     const auto actual = image.getPixelAt (x, y);
     if (closeTo (actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << actual.toDisplayString (false) << ", expected "
+                                         << expected.toDisplayString (false);
+}
+
+// The pixel's colour within a tolerance on red, green and blue, whatever its alpha.
+inline ::testing::AssertionResult colourNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 4)
+{
+    const auto actual = image.getPixelAt (x, y);
+    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
+        && near (actual.getBlue(), expected.getBlue()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << actual.toDisplayString (false) << ", expected "
                                          << expected.toDisplayString (false);

@@ -1,6 +1,7 @@
 // What the groovebox editor paints at its window size (1020 x 548: rows 52 high from y 159,
 // step buttons 73 x 34 from x 281 every 79 pixels, volume knobs at x 918), by pixels.
 
+#include "EffectEditorTestSupport.h"
 #include "GrooveboxEditorTestHost.h"
 
 namespace zendrel::test
@@ -14,34 +15,8 @@ const juce::Colour evenRow = background.overlaidWith (juce::Colour (0xff20242b).
 const juce::Colour teal (0xff64c7d5);
 const juce::Colour kick (0xffff9f43);
 
-::testing::AssertionResult colourNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 4)
-{
-    const auto actual = image.getPixelAt (x, y);
-    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << actual.toDisplayString (false) << ", expected "
-                                         << expected.toDisplayString (false);
-}
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
-}
 
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
 
 bool isBright (juce::Colour c)
 {

@@ -2,6 +2,7 @@
 // the synthesiser's cards and diagrams, the output monitor, the sample's waveform, both languages
 // and the tooltips.
 
+#include "EffectEditorTestSupport.h"
 #include "InstrumentEditorTestHost.h"
 
 namespace zendrel::test
@@ -17,35 +18,8 @@ const juce::Colour blue (0xff1762ff);
 const juce::Colour orange (0xffff7048);
 const juce::Colour violet (0xff7a57ff);
 
-::testing::AssertionResult colourNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance = 4)
-{
-    const auto actual = image.getPixelAt (x, y);
-    const auto near = [tolerance] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
-    if (near (actual.getRed(), expected.getRed()) && near (actual.getGreen(), expected.getGreen())
-        && near (actual.getBlue(), expected.getBlue()))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is " << actual.toDisplayString (false) << ", expected "
-                                         << expected.toDisplayString (false);
-}
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
-}
 
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
 
 std::function<bool (juce::Colour)> near (juce::Colour expected, int tolerance = 24)
 {

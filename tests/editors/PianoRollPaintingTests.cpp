@@ -1,6 +1,7 @@
 // What the piano roll paints, checked by pixels at the default geometry (820 x 570: beat 0 at
 // x 72, 84 pixels per beat, pitch 84's row at y 58, 10-pixel rows, velocity lane y 402..506).
 
+#include "EffectEditorTestSupport.h"
 #include "PianoRollTestHost.h"
 
 #include "editors/PianoRollSprites.h"
@@ -20,23 +21,7 @@ namespace
                                          << ", expected " << expected.toDisplayString (false);
 }
 
-int countPixels (const juce::Image& image, juce::Rectangle<int> area, const std::function<bool (juce::Colour)>& test)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += test (image.getPixelAt (x, y)) ? 1 : 0;
-    return count;
-}
 
-int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
 
 juce::Colour scaled (juce::Colour c, float factor)
 {
