@@ -1,6 +1,6 @@
 #include "app/AboutBox.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 
 #include "ZendrelBinaryData.h"

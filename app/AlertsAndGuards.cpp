@@ -1,7 +1,7 @@
 #include "app/MainComponent.h"
 
 #include "app/InterfaceDialogs.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel
 {

@@ -1,6 +1,6 @@
 #include "app/DeviceSettingsComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel
 {

@@ -9,7 +9,7 @@
 #include "app/DeviceSettingsComponent.h"
 #include "app/DeviceSettingsDialog.h"
 #include "app/DeviceSettingsRules.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel
 {

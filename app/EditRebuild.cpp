@@ -1,7 +1,7 @@
 #include "app/EditRebuild.h"
 
 #include "app/InstrumentSettings.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <engine/FourOscPlugin.h>
 #include <plugins/GrooveboxPlugin.h>

@@ -1,6 +1,6 @@
 #include "app/EditRebuildAppliers.h"
 
-#include "editors/AuxEditorParameters.h"
+#include "model/MixRecords.h"
 
 #include <engine/ChorusPlugin.h>
 #include <engine/MidiClip.h>
@@ -10,6 +10,8 @@ namespace zendrel
 namespace
 {
     using pedagogical::AuxDelayPlugin;
+    using pedagogical::sanitisedReverbFamily;
+    using pedagogical::synchronisedDelayMs;
     using pedagogical::AuxReverbPlugin;
     using pedagogical::StandardCompressorPlugin;
     using pedagogical::StandardEqualiserPlugin;

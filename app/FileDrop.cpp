@@ -5,7 +5,7 @@
 #include "app/FileDrop.h"
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/DrawingPrimitives.h"
 
 namespace zendrel

@@ -3,7 +3,7 @@
 // state. No engine, edit, audio device or window takes part.
 
 #include "app/HeadlessRender.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 #include "editors/PianoRollComponent.h"
 

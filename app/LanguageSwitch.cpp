@@ -3,7 +3,7 @@
 
 #include "app/LanguageSwitch.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 
 namespace zendrel

@@ -7,7 +7,7 @@
 
 #include "app/EditRebuild.h"
 #include "app/InterfaceDialogs.h"
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 #include "app/MiniLab3Controller.h"
 #include "engine/Edit.h"
 #include "engine/Engine.h"

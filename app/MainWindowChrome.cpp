@@ -1,6 +1,6 @@
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/DrawingPrimitives.h"
 
 namespace zendrel

@@ -1,6 +1,6 @@
 #include "app/SessionDialogs.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 
 namespace zendrel

@@ -1,6 +1,6 @@
 #include "app/TransportMenus.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <algorithm>
 #include <cmath>

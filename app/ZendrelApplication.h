@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

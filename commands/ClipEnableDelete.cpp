@@ -6,7 +6,7 @@
 #include "commands/ClipEngineSync.h"
 #include "commands/ClipMenus.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <algorithm>
 #include <set>

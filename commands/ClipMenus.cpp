@@ -5,7 +5,7 @@
 #include "app/MainComponent.h"
 #include "commands/ClipMenus.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel
 {

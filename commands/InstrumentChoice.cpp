@@ -6,7 +6,7 @@
 
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <limits>
 

@@ -10,7 +10,7 @@
 #include "app/MainComponent.h"
 
 #include "app/InstrumentSettings.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "commands/InstrumentHosting.h"
 #include "editors/InstrumentEditorComponent.h"
 

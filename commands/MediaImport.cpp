@@ -4,7 +4,7 @@
 
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "commands/TrackCommandRules.h"
 #include "model/MidiFileImport.h"
 

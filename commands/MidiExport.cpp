@@ -1,7 +1,7 @@
 // The notes of the project as a Standard MIDI File: the chooser, the file name, the writer and
 // its report. The writer replaces the destination only with a file that is whole on disk.
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 #include "model/MidiFileExport.h"
 #include "platform/Folders.h"

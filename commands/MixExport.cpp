@@ -11,7 +11,7 @@
 #include "commands/MixExport.h"
 
 #include "app/InstrumentSettings.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 #include "model/FileWriting.h"
 

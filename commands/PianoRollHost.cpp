@@ -10,7 +10,7 @@
 
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/ModelessEditorWindow.h"
 #include "editors/PianoRollComponent.h"
 

@@ -2,7 +2,7 @@
 // the new rate, after the user agreed; the source files are never touched, and a conversion that
 // fails leaves the project, its media and the undo history as they were.
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 #include "commands/SessionSettingsRules.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/TrackRouting.h"
 
 namespace zendrel

@@ -2,7 +2,7 @@
 // recording bit depth. Applying is all or nothing: the tempo is tried first, because it moves
 // every audio clip in seconds and can make two of them overlap.
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 #include "commands/SessionSettingsRules.h"
 

@@ -1,6 +1,6 @@
 #include "commands/TeachingTexts.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/ArrangementView.h"
 #include "views/MixerView.h"
 #include "views/TrackRouting.h"

@@ -1,7 +1,7 @@
 #include "commands/TrackCommandRules.h"
 
 #include "app/EditRebuildAppliers.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/PianoRollGeometry.h"
 #include "engine/DeviceManager.h"
 

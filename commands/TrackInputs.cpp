@@ -3,7 +3,7 @@
 
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "engine/InputDeviceInstance.h"
 #include "views/TrackRouting.h"
 

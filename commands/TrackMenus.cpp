@@ -7,7 +7,7 @@
 
 #include "app/MainComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "commands/TrackCommandRules.h"
 #include "engine/InputDeviceInstance.h"
 #include "views/TrackRouting.h"

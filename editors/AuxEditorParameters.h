@@ -54,22 +54,14 @@ struct AuxEditorParameters
 /** The editor's record for an auxiliary; an auxiliary without effect shows the delay page. */
 AuxEditorParameters makeAuxEditorParameters (const pedagogical::AuxTrack& aux, double tempo);
 
-/** The auxiliary's effect block as the model stores it in one piece (fractions stay fractions). */
-pedagogical::AuxEffectSettings makeAuxEffectSettings (const pedagogical::AuxTrack& aux);
-
 /** The editor's effect code for a model effect: reverb 1, chorus 2, anything else (delay, none) 0. */
 int auxEditorEffectFromModel (int modelEffect) noexcept;
 
-/** Divisions 0 and 2 to 4 are kept; anything else is an eighth (1). */
-int sanitisedDelayNoteDivision (int division) noexcept;
-
-/** Families 1 to 3 are kept; anything else is a room (0). */
-int sanitisedReverbFamily (int family) noexcept;
-
-/** A division's length in beats: 1, 0.5, 0.75, 1/3, 0.25; an unknown division plays as 0.5. */
-double delayDivisionLengthBeats (int division) noexcept;
-
-/** The synchronised delay time: 60000 / max(tempo, 1) × the division's length in beats. */
-double synchronisedDelayMs (double tempo, int division) noexcept;
+// The model's conversions, named here as the editor and its host call them.
+using pedagogical::makeAuxEffectSettings;
+using pedagogical::sanitisedDelayNoteDivision;
+using pedagogical::sanitisedReverbFamily;
+using pedagogical::delayDivisionLengthBeats;
+using pedagogical::synchronisedDelayMs;
 
 } // namespace zendrel

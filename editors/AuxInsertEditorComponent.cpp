@@ -1,6 +1,6 @@
 #include "editors/AuxInsertEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editors/AuxInsertEditorDiagrams.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/AuxInsertEditorComponent.h"
 
 #include <cmath>

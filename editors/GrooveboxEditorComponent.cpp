@@ -1,6 +1,6 @@
 #include "editors/GrooveboxEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel
 {

@@ -1,7 +1,7 @@
 #include "editors/GrooveboxEditorModel.h"
 
-#include "app/InterfaceLanguage.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceLanguage.h"
+#include "language/InterfaceTranslation.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "editors/GrooveboxEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editors/InsertEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/InsertEditorText.h"
 #include "editors/InsertResponse.h"
 

@@ -1,6 +1,6 @@
 #include "editors/InsertEditorLayout.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #include "editors/InsertEditorMeters.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/InsertEditorText.h"
 #include "views/LevelMeters.h"
 

@@ -1,6 +1,6 @@
 #include "editors/InsertEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/InsertEditorLayout.h"
 #include "editors/InsertResponseDrawings.h"
 

@@ -1,6 +1,6 @@
 #include "editors/InsertResponseDrawings.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/InsertEditorText.h"
 #include "editors/InsertResponse.h"
 

@@ -3,7 +3,7 @@
 
 #include "editors/InstrumentEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <cmath>
 

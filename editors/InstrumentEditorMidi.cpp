@@ -2,7 +2,7 @@
 
 #include "editors/InstrumentEditorComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel
 {

@@ -1,6 +1,6 @@
 #include "editors/InstrumentEditorState.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/PianoRollGeometry.h"
 
 #include <cmath>

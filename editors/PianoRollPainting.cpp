@@ -1,6 +1,6 @@
 #include "editors/PianoRollComponent.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "editors/PianoRollSelection.h"
 #include "editors/PianoRollSprites.h"
 #include "model/VisibleNoteRange.h"

@@ -52,6 +52,21 @@ struct AuxEffectSettings
     double chorusWidth = 0.8;
 };
 
+/** The auxiliary's effect block as the model stores it in one piece (fractions stay fractions). */
+AuxEffectSettings makeAuxEffectSettings (const AuxTrack& aux);
+
+/** Divisions 0 and 2 to 4 are kept; anything else is an eighth (1). */
+int sanitisedDelayNoteDivision (int division) noexcept;
+
+/** Families 1 to 3 are kept; anything else is a room (0). */
+int sanitisedReverbFamily (int family) noexcept;
+
+/** A division's length in beats: 1, 0.5, 0.75, 1/3, 0.25; an unknown division plays as 0.5. */
+double delayDivisionLengthBeats (int division) noexcept;
+
+/** The synchronised delay time: 60000 / max(tempo, 1) × the division's length in beats. */
+double synchronisedDelayMs (double tempo, int division) noexcept;
+
 /** A group bus; it always feeds the master. */
 struct GroupTrack
 {

@@ -1,6 +1,6 @@
 #include "views/ArrangementPainting.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/InterfaceTypeface.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "views/ArrangementView.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <cmath>
 

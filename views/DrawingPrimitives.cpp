@@ -1,6 +1,6 @@
 #include "views/DrawingPrimitives.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/FittedTextCache.h"
 #include "views/KnobSkin.h"
 #include "views/RecolourableSvgImage.h"

@@ -1,6 +1,6 @@
 #include "views/MixerView.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "model/LevelConversions.h"
 #include "views/TrackRouting.h"
 

@@ -1,6 +1,6 @@
 #include "views/MixerView.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/DrawingPrimitives.h"
 #include "views/FittedTextCache.h"
 

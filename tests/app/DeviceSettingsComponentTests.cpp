@@ -8,7 +8,7 @@
 #include "engine/DeviceTestSupport.h"
 #include "support/UiTestSupport.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel::test
 {

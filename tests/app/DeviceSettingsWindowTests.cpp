@@ -6,7 +6,7 @@
 #include "app/DeviceSettingsComponent.h"
 #include "app/DeviceSettingsDialog.h"
 #include "app/DeviceSettingsRules.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include "TakeTestSupport.h"
 #include "support/UiTestSupport.h"

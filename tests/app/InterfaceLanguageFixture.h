@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -47,7 +47,7 @@ TEST (InterfaceTextScan, EveryTranslatedLiteralOfTheCodeHasAnEnglishEntry)
     const auto& mappings = english.getMappings();
     int literals = 0;
 
-    for (const auto* folder : { "app", "views", "commands", "editors", "model" })
+    for (const auto* folder : { "app", "language", "views", "commands", "editors", "model" })
     {
         for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
         {

@@ -2,7 +2,7 @@
 // text on screen in the new language, editor windows closed and the user told.
 
 #include "ShellTestSupport.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/LanguageSwitch.h"
 #include "app/ModelessEditorWindow.h"
 #include "support/UiTestSupport.h"

@@ -4,7 +4,7 @@
 #include "InterfaceLanguageFixture.h"
 #include "RebuildTestSupport.h"
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 
 #include <plugins/PedagogicalSamplerPlugin.h>
 

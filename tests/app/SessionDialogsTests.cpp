@@ -2,7 +2,7 @@
 // hand back and when they close.
 
 #include "ShellTestSupport.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/SessionDialogs.h"
 #include "support/UiTestSupport.h"
 

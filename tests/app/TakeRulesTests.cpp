@@ -1,7 +1,7 @@
 // The arithmetic of a take without a device: the free zone a start allows, the notes shown while
 // recording, and what a recorded MIDI clip or audio file becomes in the project.
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 #include "app/Takes.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "TakeTestSupport.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "app/Takes.h"
 
 namespace zendrel::test

@@ -1,6 +1,6 @@
 #include "InterfaceLanguageFixture.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 #include <ZendrelBinaryData.h>
 

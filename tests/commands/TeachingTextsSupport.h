@@ -2,8 +2,8 @@
 
 // Checks shared by the teaching text tests.
 
-#include "app/InterfaceLanguage.h"
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceLanguage.h"
+#include "language/InterfaceTranslation.h"
 #include "commands/TeachingTexts.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // import and xprop, and stopped with signals. Each run gets a private home folder, so settings,
 // the recovery file and the single-instance socket belong to the test alone.
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

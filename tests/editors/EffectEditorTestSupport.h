@@ -3,7 +3,7 @@
 // Shared by the editor suites: pixel reading, languages, and finding a slider's value box to
 // type into.
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 #include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>

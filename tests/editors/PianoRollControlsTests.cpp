@@ -3,7 +3,7 @@
 
 #include "PianoRollTestHost.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
 namespace zendrel::test
 {

@@ -4,7 +4,7 @@
 // callback is logged as text, a begin pushes one undo snapshot and the engine "rebuilds" when
 // a step is committed or a quantise moved notes, as the real host does.
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 #include "editors/PianoRollComponent.h"
 #include "model/ProjectModel.h"
 #include "support/UiTestSupport.h"

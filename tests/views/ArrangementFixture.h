@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 #include "support/UiTestSupport.h"
 #include "views/ArrangementView.h"
 

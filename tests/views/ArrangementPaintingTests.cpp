@@ -1,6 +1,6 @@
 #include "ArrangementFixture.h"
 
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 #include "views/ArrangementPainting.h"
 #include "views/DrawingPrimitives.h"
 

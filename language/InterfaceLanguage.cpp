@@ -1,4 +1,4 @@
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 
 #include <ZendrelBinaryData.h>
 

@@ -1,6 +1,6 @@
-#include "app/InterfaceTranslation.h"
+#include "language/InterfaceTranslation.h"
 
-#include "app/InterfaceLanguage.h"
+#include "language/InterfaceLanguage.h"
 
 #include <cmath>
 #include <optional>
