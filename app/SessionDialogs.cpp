@@ -20,8 +20,8 @@ namespace
 
     void fillBitDepths (juce::ComboBox& box)
     {
-        box.addItem ("16 bits PCM", 16);
-        box.addItem ("24 bits PCM", 24);
+        box.addItem (translateInterfaceText ("16 bits PCM"), 16);
+        box.addItem (translateInterfaceText ("24 bits PCM"), 24);
         box.addItem (translateInterfaceText ("32 bits flottants"), 32);
     }
 

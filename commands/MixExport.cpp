@@ -332,7 +332,7 @@ juce::String makeMixExportSuccessText (const juce::String& fileName, const MixEx
     if (format.mp3)
         return text + juce::String (format.value) + translateInterfaceText (" kbit/s");
 
-    return text + juce::String (format.value) + " bits"
+    return text + juce::String (format.value) + translateInterfaceText (" bits")
          + (format.dither() ? translateInterfaceText (juce::String::fromUTF8 (" · dither actif")) : translateInterfaceText (juce::String::fromUTF8 (" · sans dither")));
 }
 

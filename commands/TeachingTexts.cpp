@@ -118,7 +118,7 @@ namespace
         for (int i = 0; i < sendLineCount (model); ++i)
         {
             const auto send = sendOf (track, i);
-            text << translateInterfaceText (juce::String::fromUTF8 ("\nDépart vers ")) << auxSendLabel (model.auxTracks, i) << " : "
+            text << translateInterfaceText (juce::String::fromUTF8 ("\nDépart vers ")) << auxSendLabel (model.auxTracks, i) << translateInterfaceText (" : ")
                  << formatSendLevel (send.levelDb) << juce::String::fromUTF8 (" · ")
                  << translateInterfaceText (sendStateLabel (send.levelDb, send.muted)) << juce::String::fromUTF8 (" · ")
                  << faderPosition (send.preFader);

@@ -150,9 +150,9 @@ juce::String makeMidiImportSummary (const pedagogical::MidiFileImportReport& rep
         text << "\n" << translateInterfaceText (juce::String::fromUTF8 ("Pistes Groovebox reconnues : ")) << juce::String (report.grooveboxTracks);
     if (report.tempoAdopted)
         text << "\n" << translateInterfaceText (juce::String::fromUTF8 ("Tempo du projet adopté : ")) << formatLocalisedNumber (report.fileTempo, 2) << " BPM";
-    if (report.severalTempos)
+    if (report.tempoValuesDiffer)
         text << "\n\n" << translateInterfaceText (juce::String::fromUTF8 ("Le fichier contient plusieurs tempos. Zendrel conserve le premier tempo et les positions musicales des notes."));
-    if (report.meterNotFourFour)
+    if (report.meterOtherThanFourFour)
         text << "\n\n" << translateInterfaceText (juce::String::fromUTF8 ("Le fichier utilise une autre métrique ou plusieurs changements de métrique. Zendrel conserve sa métrique 4/4."));
     return text;
 }

@@ -21,14 +21,14 @@ namespace
         menu.addItem (itemId, text, true, ticked);
     }
 
-    // The instrument's own word, the same in every language.
+    // The instrument's word: the two product names stay as they are in every language.
     juce::String instrumentWord (const juce::String& instrument)
     {
         if (instrument == pedagogical::samplerInstrumentType)
             return "Sampler";
         if (instrument == pedagogical::grooveboxInstrumentType)
             return "Groovebox";
-        return juce::String::fromUTF8 ("Synthétiseur");
+        return translateInterfaceText (juce::String::fromUTF8 ("Synthétiseur"));
     }
 } // namespace
 
@@ -69,7 +69,7 @@ void MainComponent::showTrackContextMenu (const juce::String& trackId, juce::Com
 
         auto input = instrument->midiInputName.isNotEmpty() ? instrument->midiInputName : translateInterfaceText (juce::String::fromUTF8 ("Toutes les entrées"));
         if (! isMidiInputAvailable (*instrument))
-            input << juce::String::fromUTF8 (" · INDISPONIBLE");
+            input << translateInterfaceText (juce::String::fromUTF8 (" · INDISPONIBLE"));
         addTrackItem (menu, 9, translateInterfaceText (juce::String::fromUTF8 ("Entrée MIDI… — ")) + input);
 
         if (sampler)
@@ -360,7 +360,7 @@ void MainComponent::createMidiClip (const juce::String& trackId, double startBea
             message = room.refusal;
             return false;
         }
-        clipId = model.addMidiClip (*target, startBeats, room.lengthBeats, {}).id;
+        clipId = model.addMidiClip (*target, startBeats, room.lengthBeats, translateInterfaceText ("Clip MIDI")).id;
         return true;
     });
     if (! created)

@@ -270,6 +270,30 @@ bool midiFileMeterIsUnsupported (const juce::MidiFile& midiFile)
     return timeSignatures.getNumEvents() > 1 || ! isFourFour (timeSignatures.getEventPointer (0)->message);
 }
 
+bool midiFileTempoValuesDiffer (const juce::MidiFile& midiFile)
+{
+    juce::MidiMessageSequence tempoEvents;
+    midiFile.findAllTempoEvents (tempoEvents);
+
+    // Compared as written in the file, in whole microseconds per quarter note.
+    std::set<juce::int64> microseconds;
+
+    for (const auto* event : tempoEvents)
+        if (const auto seconds = secondsPerQuarterNote (event->message); seconds > 0.0)
+            microseconds.insert (std::llround (seconds * 1000000.0));
+
+    return microseconds.size() > 1;
+}
+
+bool midiFileHasMeterOtherThanFourFour (const juce::MidiFile& midiFile)
+{
+    juce::MidiMessageSequence timeSignatures;
+    midiFile.findAllTimeSigEvents (timeSignatures);
+
+    return std::any_of (timeSignatures.begin(), timeSignatures.end(),
+                        [] (const auto* event) { return ! isFourFour (event->message); });
+}
+
 juce::String midiTrackName (const juce::MidiMessageSequence& track, int trackNumber)
 {
     for (const auto* event : track)
@@ -338,6 +362,8 @@ bool readMidiStreamIntoProject (juce::InputStream& stream, ProjectModel& model, 
     report.fileTempo = findMidiFileTempo (midiFile, tempoEventCount);
     report.severalTempos = tempoEventCount > 1;
     report.meterNotFourFour = midiFileMeterIsUnsupported (midiFile);
+    report.tempoValuesDiffer = midiFileTempoValuesDiffer (midiFile);
+    report.meterOtherThanFourFour = midiFileHasMeterOtherThanFourFour (midiFile);
 
     if (timeFormat < 0)
         midiFile.convertTimestampTicksToSeconds();

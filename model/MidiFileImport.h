@@ -21,6 +21,11 @@ struct MidiFileImportReport
     bool meterNotFourFour = false;
     juce::StringArray createdTrackIds;
     juce::StringArray createdClipIds;
+
+    // What the summary tells the learner. severalTempos and meterNotFourFour count events, and
+    // a file commonly repeats its one tempo and its one 4/4 signature at tick 0 in every track.
+    bool tempoValuesDiffer = false;      // the usable tempo events hold more than one tempo
+    bool meterOtherThanFourFour = false; // some time signature is not 4/4
 };
 
 /** A note as read from the file, in beats from the file's start. */
@@ -58,6 +63,12 @@ double findMidiFileTempo (const juce::MidiFile& midiFile, int& tempoEventCount);
 
 /** True unless the file has no time signature or exactly one, in 4/4. */
 bool midiFileMeterIsUnsupported (const juce::MidiFile& midiFile);
+
+/** True when the file's usable tempo events do not all give the same tempo. */
+bool midiFileTempoValuesDiffer (const juce::MidiFile& midiFile);
+
+/** True when one of the file's time signatures is not 4/4. */
+bool midiFileHasMeterOtherThanFourFour (const juce::MidiFile& midiFile);
 
 /** The first non-blank track name of the sequence, trimmed and cut to 48 characters, or
     "MIDI " and the track's number counted from 1. */

@@ -136,8 +136,8 @@ TEST (TranslationTables, EnglishValuesKeepTheFramingOfTheirKeys)
         const auto value = mappings.getAllValues()[i];
         SCOPED_TRACE (key);
 
-        // "16" + " bits" reads "16-bit" in English.
-        if (! key.startsWith (closingGuillemet) && key != " bits")
+        // "16" + " bits" reads "16-bit" in English, and the French space before a colon goes.
+        if (! key.startsWith (closingGuillemet) && key != " bits" && ! key.startsWith (" :"))
         {
             EXPECT_EQ (leadingFrame (value), leadingFrame (key));
         }

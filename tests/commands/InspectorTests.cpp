@@ -254,7 +254,7 @@ const SelectionCase selectionCases[] = {
       "PISTE AUDIO\n\nNom : Voice\nFormat : mono\nEntrée : In 1\nArmement : ACTIF\nMonitoring : INACTIF\nSortie : Bus\nVolume : -6,0 dB"
       "\nPan : -0,25 · loi −3 dB au centre\nDépart vers AUX 1 — Verb : -12,0 dB · ACTIF · PRÉ-FADER",
       "AUDIO TRACK\n\nName: Voice\nFormat: mono\nInput: In 1\nArming: ACTIVE\nMonitoring: INACTIVE\nOutput: Bus\nVolume: -6.0 dB"
-      "\nPan: -0.25 · −3 dB pan law at centre\nSend to AUX 1 — Verb : -12.0 dB · ACTIVE · PRE-FADER",
+      "\nPan: -0.25 · −3 dB pan law at centre\nSend to AUX 1 — Verb: -12.0 dB · ACTIVE · PRE-FADER",
       audioTrackTitleFr,
       "La piste « Voice » reçoit un signal matériel, organise ses clips, applique ses inserts et envoie sa sortie vers un groupe ou le master.",
       audioTrackTitleEn,
@@ -266,7 +266,7 @@ const SelectionCase selectionCases[] = {
       "\nDépart vers AUX 1 — Verb : −∞ · SILENCE · POST-FADER",
       "AUDIO TRACK\n\nName: Pads\nFormat: stereo\nInput: Gone — UNAVAILABLE in the expected format\nArming: INACTIVE"
       "\nMonitoring: REQUESTED — input unavailable\nOutput: MASTER\nVolume: 0.0 dB\nPan: 0.00 · −3 dB pan law at centre"
-      "\nSend to AUX 1 — Verb : −∞ · SILENCE · POST-FADER",
+      "\nSend to AUX 1 — Verb: −∞ · SILENCE · POST-FADER",
       audioTrackTitleFr,
       "La piste « Pads » reçoit un signal matériel, organise ses clips, applique ses inserts et envoie sa sortie vers un groupe ou le master.",
       audioTrackTitleEn,
@@ -278,7 +278,7 @@ const SelectionCase selectionCases[] = {
       "\nVolume : -3,5 dB\nPan : 0,50 · loi −3 dB au centre\nDépart vers AUX 1 — Verb : 0,0 dB · MUTE · POST-FADER",
       "INSTRUMENT TRACK\n\nName: Lead\nMIDI input: All inputs\nMIDI arming: ACTIVE\nMIDI monitoring: INACTIVE"
       "\nInstrument: Synthesizer — Zevi/Dud\nAudio output: MASTER\nInsert order: Compressor → EQ\nEQ: ACTIVE\nCompressor: BYPASS"
-      "\nVolume: -3.5 dB\nPan: 0.50 · −3 dB pan law at centre\nSend to AUX 1 — Verb : 0.0 dB · MUTE · POST-FADER",
+      "\nVolume: -3.5 dB\nPan: 0.50 · −3 dB pan law at centre\nSend to AUX 1 — Verb: 0.0 dB · MUTE · POST-FADER",
       instrumentTitleFr, instrumentMessageFr, instrumentTitleEn, instrumentMessageEn },
 
     { "sampler", clickRow (3),
@@ -287,7 +287,7 @@ const SelectionCase selectionCases[] = {
       "\nCompresseur : BYPASS\nVolume : 0,0 dB\nPan : 0,00 · loi −3 dB au centre\nDépart vers AUX 1 — Verb : −∞ · SILENCE · POST-FADER",
       "INSTRUMENT TRACK\n\nName: Kit\nMIDI input: Keys\nMIDI arming: INACTIVE\nMIDI monitoring: INACTIVE"
       "\nInstrument: Sampler — kick.wav · root note 36\nAudio output: Bus\nInsert order: EQ → Compressor\nEQ: BYPASS"
-      "\nCompressor: BYPASS\nVolume: 0.0 dB\nPan: 0.00 · −3 dB pan law at centre\nSend to AUX 1 — Verb : −∞ · SILENCE · POST-FADER",
+      "\nCompressor: BYPASS\nVolume: 0.0 dB\nPan: 0.00 · −3 dB pan law at centre\nSend to AUX 1 — Verb: −∞ · SILENCE · POST-FADER",
       instrumentTitleFr, instrumentMessageFr, instrumentTitleEn, instrumentMessageEn },
 
     { "groovebox on a missing input", clickRow (4),
@@ -298,7 +298,7 @@ const SelectionCase selectionCases[] = {
       "INSTRUMENT TRACK\n\nName: Beat\nMIDI input: Missing — UNAVAILABLE\nMIDI arming: INACTIVE"
       "\nMIDI monitoring: REQUESTED — input unavailable\nInstrument: Groovebox — 6 voices · 8 steps\nAudio output: MASTER"
       "\nInsert order: EQ → Compressor\nEQ: BYPASS\nCompressor: BYPASS\nVolume: 0.0 dB\nPan: 0.00 · −3 dB pan law at centre"
-      "\nSend to AUX 1 — Verb : −∞ · SILENCE · POST-FADER",
+      "\nSend to AUX 1 — Verb: −∞ · SILENCE · POST-FADER",
       instrumentTitleFr, instrumentMessageFr, instrumentTitleEn, instrumentMessageEn },
 
     { "external MIDI track on a missing output", clickRow (5),

@@ -120,29 +120,45 @@ INSTANTIATE_TEST_SUITE_P (Table, AudioBatchImport, ::testing::ValuesIn (batchCas
                           [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
+// What a MIDI file holds beside its notes.
+struct MidiFileShape
+{
+    bool secondTempo = false;       // 140 BPM from bar 2
+    bool threeFour = false;         // a 3/4 signature at tick 0
+    bool everyTrackRepeats = false; // each note track also writes 100 BPM and 4/4 at tick 0, as many
+                                    // files do: still one tempo and one metre
+};
+
 class MediaImport : public TrackCommandsFixture
 {
 protected:
     // Two named tracks with notes at 100 BPM: "Basse" with two notes, "Nappe" with one.
-    juce::File midiFile (const juce::String& name, bool secondTempo = false, bool threeFour = false)
+    juce::File midiFile (const juce::String& name, MidiFileShape shape = {})
     {
         juce::MidiFile file;
         file.setTicksPerQuarterNote (480);
         juce::MidiMessageSequence conductor;
         conductor.addEvent (miditest::tempoAt (100.0, 0.0));
-        if (secondTempo)
+        if (shape.secondTempo)
             conductor.addEvent (miditest::tempoAt (140.0, 1920.0));
-        if (threeFour)
+        if (shape.threeFour)
             conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (3, 4), 0.0);
         file.addTrack (conductor);
 
         auto bass = miditest::namedTrack ("Basse");
         miditest::addNote (bass, 1, 36, 100, 0.0, 480.0);
         miditest::addNote (bass, 1, 38, 100, 960.0, 1440.0);
-        file.addTrack (bass);
         auto pad = miditest::namedTrack ("Nappe");
         miditest::addNote (pad, 2, 60, 90, 0.0, 1920.0);
-        file.addTrack (pad);
+        for (auto* track : { &bass, &pad })
+        {
+            if (shape.everyTrackRepeats)
+            {
+                track->addEvent (miditest::tempoAt (100.0, 0.0));
+                track->addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+            }
+            file.addTrack (*track);
+        }
         return miditest::writeMidiFile (home.folder.getChildFile (name), file);
     }
 };
@@ -200,7 +216,8 @@ TEST_F (MediaImport, AMidiFileBecomesInstrumentTracksWithTheirClipsSelectedAndTh
 struct TempoCase
 {
     const char* name;
-    bool audioTrack, instrumentTrack, secondTempo, threeFour;
+    bool audioTrack, instrumentTrack;
+    MidiFileShape shape;
     double tempoAfter;
     const char* summary;
 };
@@ -219,7 +236,7 @@ TEST_P (MidiImportTempo, OnlyAProjectWithoutTracksTakesTheFilesTempo)
         model().addInstrumentTrack ("Piano");
     m.syncEngineFromProject (false);
 
-    m.importMidiFromChooser (midiFile ("tempo.mid", c.secondTempo, c.threeFour));
+    m.importMidiFromChooser (midiFile ("tempo.mid", c.shape));
 
     EXPECT_DOUBLE_EQ (model().tempo, c.tempoAfter);
     expectOnlyBox ("Import MIDI terminé", c.summary);
@@ -228,13 +245,21 @@ TEST_P (MidiImportTempo, OnlyAProjectWithoutTracksTakesTheFilesTempo)
 INSTANTIATE_TEST_SUITE_P (
     Table, MidiImportTempo,
     ::testing::Values (
-        TempoCase { "empty_project_adopts", false, false, false, false, 100.0,
+        TempoCase { "empty_project_adopts", false, false, {}, 100.0,
                     "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM" },
-        TempoCase { "an_audio_track_keeps_the_tempo", true, false, false, false, 120.0, "Pistes créées : 2\nNotes importées : 3" },
-        TempoCase { "an_instrument_track_keeps_the_tempo", false, true, true, true, 120.0,
+        TempoCase { "an_audio_track_keeps_the_tempo", true, false, {}, 120.0, "Pistes créées : 2\nNotes importées : 3" },
+        TempoCase { "an_instrument_track_keeps_the_tempo", false, true, { .secondTempo = true, .threeFour = true }, 120.0,
                     "Pistes créées : 2\nNotes importées : 3\n\nLe fichier contient plusieurs tempos. Zendrel conserve le premier tempo "
                     "et les positions musicales des notes.\n\nLe fichier utilise une autre métrique ou plusieurs changements de "
-                    "métrique. Zendrel conserve sa métrique 4/4." }),
+                    "métrique. Zendrel conserve sa métrique 4/4." },
+        TempoCase { "one_tempo_and_4_4_repeated_in_every_track", false, false, { .everyTrackRepeats = true }, 100.0,
+                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM" },
+        TempoCase { "a_second_tempo_alone", false, false, { .secondTempo = true, .everyTrackRepeats = true }, 100.0,
+                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM\n\nLe fichier contient plusieurs "
+                    "tempos. Zendrel conserve le premier tempo et les positions musicales des notes." },
+        TempoCase { "a_3_4_signature_among_4_4_ones", false, false, { .threeFour = true, .everyTrackRepeats = true }, 100.0,
+                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM\n\nLe fichier utilise une autre "
+                    "métrique ou plusieurs changements de métrique. Zendrel conserve sa métrique 4/4." }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (MediaImport, ARefusedMidiFileLeavesTheProjectTheUndoStackAndTheEditorsAlone)

@@ -907,7 +907,7 @@ TEST_F (MixExport, EnglishMenuReportAndQuestion)
     const auto file = exports.getChildFile ("mix.wav");
     exportItem (24, file);
     EXPECT_EQ (lastBox().title, "Export complete");
-    EXPECT_EQ (lastBox().message, fr ("mix.wav — WAV stereo 48.0 kHz · 24 bits · no dither"));
+    EXPECT_EQ (lastBox().message, fr ("mix.wav — WAV stereo 48.0 kHz · 24-bit · no dither"));
 
     dialogs.questionAnswer = QuestionAnswer::declined;
     exportItem (32, exports.getChildFile ("mix.aif"));

@@ -355,7 +355,7 @@ TEST_F (TeachingTexts, SendLinesFollowTheAuxiliariesThatExist)
 
     setActiveInterfaceLanguage (InterfaceLanguage::English);
     EXPECT_TRUE (makeInstrumentTrackInspectorText (model, lead, true)
-                     .endsWith (utf8 ("\nSend to AUX 1 — Verb : -3.0 dB · ACTIVE · POST-FADER\nSend to AUX 2 : −∞ · SILENCE · POST-FADER")));
+                     .endsWith (utf8 ("\nSend to AUX 1 — Verb: -3.0 dB · ACTIVE · POST-FADER\nSend to AUX 2: −∞ · SILENCE · POST-FADER")));
 }
 
 TEST_F (TeachingTexts, MissingInputsAndOutputsAreSaidAndAnExternalTrackShowsNoMixer)

@@ -88,8 +88,11 @@ const TrackMenuCase trackMenuCases[] {
       },
       true,
       { "3 Create MIDI clip at playhead", "--", "13 Open instrument…", "10 Instrument… — Sampler", "11 Change sample… — ",
-        "9 MIDI input… — Old keys · INDISPONIBLE", "4 Set root note…", "--", "> Insert order", "  6 EQ → Compressor (v)",
+        "9 MIDI input… — Old keys · UNAVAILABLE", "4 Set root note…", "--", "> Insert order", "  6 EQ → Compressor (v)",
         "  7 Compressor → EQ", "--", "1 Rename…", "--", "2 Delete track" } },
+    { "synthesiser_in_english", "synth", nullptr, true,
+      { "3 Create MIDI clip at playhead", "--", "13 Open instrument…", "10 Instrument… — Synthesizer", "9 MIDI input… — All inputs",
+        "--", "> Insert order", "  6 EQ → Compressor (v)", "  7 Compressor → EQ", "--", "1 Rename…", "--", "2 Delete track" } },
 };
 
 class TrackContextMenu : public TrackMenus, public ::testing::WithParamInterface<TrackMenuCase>

@@ -195,18 +195,20 @@ TEST_F (ImportFixture, EarliestUsableTempoWinsAndIsAdoptedOnlyWithinRange)
         std::vector<TempoEvent> events;
         bool adopt;
         double fileTempo;
-        bool several;
+        bool several;       // tempo events, counted
+        bool differ;        // tempo values, compared
         bool adopted;
         double projectTempo;
     };
 
     const Case cases[] {
-        { "none", {}, true, 120.0, false, true, 120.0 },
-        { "same tick: the later track wins", { { 0, 100.0, 0.0 }, { 1, 90.0, 0.0 } }, true, 90.0, true, true, 90.0 },
-        { "the earliest wins", { { 0, 100.0, 480.0 }, { 1, 80.0, 0.0 } }, true, 80.0, true, true, 80.0 },
-        { "not asked to adopt", { { 0, 90.0, 0.0 } }, false, 90.0, false, false, 120.0 },
-        { "above 240 is kept out", { { 0, 250.0, 0.0 } }, true, 250.0, false, false, 120.0 },
-        { "at the lower bound", { { 0, 40.0, 0.0 } }, true, 40.0, false, true, 40.0 },
+        { "none", {}, true, 120.0, false, false, true, 120.0 },
+        { "same tick: the later track wins", { { 0, 100.0, 0.0 }, { 1, 90.0, 0.0 } }, true, 90.0, true, true, true, 90.0 },
+        { "the earliest wins", { { 0, 100.0, 480.0 }, { 1, 80.0, 0.0 } }, true, 80.0, true, true, true, 80.0 },
+        { "one tempo written in both tracks", { { 0, 80.0, 0.0 }, { 1, 80.0, 0.0 } }, true, 80.0, true, false, true, 80.0 },
+        { "not asked to adopt", { { 0, 90.0, 0.0 } }, false, 90.0, false, false, false, 120.0 },
+        { "above 240 is kept out", { { 0, 250.0, 0.0 } }, true, 250.0, false, false, false, 120.0 },
+        { "at the lower bound", { { 0, 40.0, 0.0 } }, true, 40.0, false, false, true, 40.0 },
     };
 
     for (const auto& c : cases)
@@ -221,6 +223,7 @@ TEST_F (ImportFixture, EarliestUsableTempoWinsAndIsAdoptedOnlyWithinRange)
         ASSERT_TRUE (import (fileWithTracks ({ tracks[0], tracks[1] }), c.adopt)) << message;
         EXPECT_NEAR (report.fileTempo, c.fileTempo, 1.0e-3);
         EXPECT_EQ (report.severalTempos, c.several);
+        EXPECT_EQ (report.tempoValuesDiffer, c.differ);
         EXPECT_EQ (report.tempoAdopted, c.adopted);
         EXPECT_NEAR (model.tempo, c.projectTempo, 1.0e-3);
     }
@@ -238,18 +241,20 @@ TEST_F (ImportFixture, ZeroAndTruncatedTempoEventsAreSkipped)
     ASSERT_TRUE (import (fileWithTracks ({ track }))) << message;
     EXPECT_NEAR (report.fileTempo, 75.0, 1.0e-3);
     EXPECT_TRUE (report.severalTempos);
+    EXPECT_FALSE (report.tempoValuesDiffer) << "the unusable events hold no tempo";
 }
 
 TEST_F (ImportFixture, OnlyASingleFourFourLeavesTheMeterSupported)
 {
     struct Signature { int numerator; int denominator; double tick; };
-    struct Case { const char* what; std::vector<Signature> signatures; bool unsupported; };
-    const Case cases[] { { "none", {}, false },
-                         { "one 4/4", { { 4, 4, 0.0 } }, false },
-                         { "one 3/4", { { 3, 4, 0.0 } }, true },
-                         { "one 4/8", { { 4, 8, 0.0 } }, true },
-                         { "two 4/4", { { 4, 4, 0.0 }, { 4, 4, 960.0 } }, true },
-                         { "4/4 then 6/8", { { 4, 4, 0.0 }, { 6, 8, 1920.0 } }, true } };
+    // unsupported counts signatures; otherMeter is what the learner is told.
+    struct Case { const char* what; std::vector<Signature> signatures; bool unsupported, otherMeter; };
+    const Case cases[] { { "none", {}, false, false },
+                         { "one 4/4", { { 4, 4, 0.0 } }, false, false },
+                         { "one 3/4", { { 3, 4, 0.0 } }, true, true },
+                         { "one 4/8", { { 4, 8, 0.0 } }, true, true },
+                         { "two 4/4", { { 4, 4, 0.0 }, { 4, 4, 960.0 } }, true, false },
+                         { "4/4 then 6/8", { { 4, 4, 0.0 }, { 6, 8, 1920.0 } }, true, true } };
 
     for (const auto& c : cases)
     {
@@ -261,6 +266,7 @@ TEST_F (ImportFixture, OnlyASingleFourFourLeavesTheMeterSupported)
 
         ASSERT_TRUE (import (fileWithTracks ({ track }))) << message;
         EXPECT_EQ (report.meterNotFourFour, c.unsupported);
+        EXPECT_EQ (report.meterOtherThanFourFour, c.otherMeter);
         EXPECT_EQ (model.numerator, 4);
     }
 }
