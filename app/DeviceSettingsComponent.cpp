@@ -87,6 +87,18 @@ int midiDeviceListHeight (size_t inputRows, size_t outputRows) noexcept
     return (inputRows == 0 ? 42 : 59 * (int) inputRows) + (outputRows == 0 ? 132 : 59 * (int) outputRows + 90);
 }
 
+juce::String localisedBufferSizeText (const juce::String& frameworkText)
+{
+    // JUCE writes String (samples) + " samples (" + String (milliseconds, 1) + " ms)".
+    const auto open = frameworkText.indexOf (" samples (");
+    const auto samples = frameworkText.substring (0, open);
+    const auto milliseconds = frameworkText.fromFirstOccurrenceOf (" samples (", false, false).upToLastOccurrenceOf (" ms)", false, false);
+    if (open <= 0 || ! frameworkText.endsWith (" ms)") || ! samples.containsOnly ("0123456789") || ! milliseconds.containsOnly ("0123456789."))
+        return frameworkText;
+
+    return samples + TRANS (" samples (") + formatLocalisedNumber (milliseconds.getDoubleValue(), 1) + " ms)";
+}
+
 void styleDeviceSettingsLabel (juce::Label& label, const juce::String& text, float fontHeight, juce::Colour textColour,
                                juce::Justification justification, bool bold)
 {
@@ -106,6 +118,12 @@ DeviceSettingsComponent::AudioPage::AudioPage (juce::AudioDeviceManager& devices
     addAndMakeVisible (viewport);
     buildSelector();
     applyInterfaceTexts();
+    audioDevices.addChangeListener (this);
+}
+
+DeviceSettingsComponent::AudioPage::~AudioPage()
+{
+    audioDevices.removeChangeListener (this);
 }
 
 void DeviceSettingsComponent::AudioPage::refreshInterfaceTexts()
@@ -131,6 +149,33 @@ void DeviceSettingsComponent::AudioPage::buildSelector()
     viewport.setViewedComponent (selector.get(), false);
     resized();
     viewport.setViewPosition (scrolled);
+    localiseSelectorTexts();
+}
+
+// The selector's own labels pass through the installed table, but it writes the buffer sizes
+// itself. After a device change this runs once every change listener, the selector among them,
+// has run.
+void DeviceSettingsComponent::AudioPage::localiseSelectorTexts()
+{
+    std::function<void (juce::Component&)> visit = [&visit] (juce::Component& component) {
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&component))
+        {
+            const auto selected = box->getSelectedId();
+            bool changed = false;
+            for (int i = 0; i < box->getNumItems(); ++i)
+                if (const auto text = box->getItemText (i), localised = localisedBufferSizeText (text); localised != text)
+                {
+                    box->changeItemText (box->getItemId (i), localised);
+                    changed = true;
+                }
+            // The shown text follows its item.
+            if (changed && selected != 0)
+                box->setSelectedId (selected, juce::dontSendNotification);
+        }
+        for (auto* child : component.getChildren())
+            visit (*child);
+    };
+    visit (*selector);
 }
 
 void DeviceSettingsComponent::AudioPage::applyInterfaceTexts()

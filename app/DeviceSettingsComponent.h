@@ -42,6 +42,10 @@ struct MidiDeviceDraftLists
 // "nothing detected" notes are counted in.
 int midiDeviceListHeight (size_t inputRows, size_t outputRows) noexcept;
 
+// The framework's buffer-size entry ("512 samples (10.7 ms)") in the interface language, with its
+// decimal separator; any other text comes back unchanged.
+juce::String localisedBufferSizeText (const juce::String& frameworkText);
+
 // Sets a label's text (without notification), font, text colour and justification.
 void styleDeviceSettingsLabel (juce::Label& label, const juce::String& text, float fontHeight, juce::Colour textColour,
                                juce::Justification justification, bool bold = false);
@@ -93,10 +97,13 @@ public:
     void resized() override;
 
     //==============================================================================
-    class AudioPage final : public juce::Component
+    class AudioPage final : public juce::Component,
+                            private juce::ChangeListener,
+                            private juce::AsyncUpdater
     {
     public:
         AudioPage (juce::AudioDeviceManager& audioDevices, const AudioChannelConfiguration& configuration);
+        ~AudioPage() override;
 
         // The framework's selector writes its texts once, when it is built: a new one replaces it.
         void refreshInterfaceTexts();
@@ -114,6 +121,11 @@ public:
 
         void buildSelector();
         void applyInterfaceTexts();
+        void localiseSelectorTexts();
+
+        // The selector fills its boxes again whenever the device changes.
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { triggerAsyncUpdate(); }
+        void handleAsyncUpdate() override { localiseSelectorTexts(); }
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPage)
     };

@@ -7,7 +7,8 @@
 #include <plugins/GrooveboxPlugin.h>
 #include <plugins/PedagogicalSamplerPlugin.h>
 
-#include <cstdio>
+#include <cmath>
+
 
 namespace zendrel
 {
@@ -255,9 +256,8 @@ int countInModeForBars (int countInBars) noexcept
 
 juce::String makeTempoLabelText (double tempo, int numerator, int denominator)
 {
-    char number[32] {};
-    std::snprintf (number, sizeof (number), "%.6g", tempo);
-    return juce::String (number) + utf8 (" BPM  ·  ") + juce::String (numerator) + "/" + juce::String (denominator);
+    // Two decimals at most, as the MIDI import reports a file's tempo.
+    return formatLocalisedShortNumber (tempo, 2) + utf8 (" BPM  ·  ") + juce::String (numerator) + "/" + juce::String (denominator);
 }
 
 void pruneStandaloneGrooveboxTrackIds (juce::StringArray& ids, const pedagogical::ProjectModel& model)
@@ -325,8 +325,8 @@ EditRebuildResult buildEditFromProject (engine::Engine& engine, pedagogical::Pro
 
 bool isUsableImportMedia (const engine::AudioFileInfo& info) noexcept
 {
-    return (info.numChannels == 1 || info.numChannels == 2) && info.lengthInSamples >= 1
-        && info.sampleRate >= lowestClipSourceRate && info.sampleRate <= highestClipSourceRate;
+    return (info.numChannels == 1 || info.numChannels == 2) && info.lengthInSamples >= 1 && std::isfinite (info.sampleRate)
+        && info.sampleRate > 0.0;
 }
 
 juce::String describeUnusableClipMedia (const juce::String& trackName, const juce::String& clipName, const juce::File& source,

@@ -49,17 +49,14 @@ void pruneStandaloneGrooveboxTrackIds (juce::StringArray& ids, const pedagogical
 /** The edit's count-in mode for a count-in in bars: 1 and 2 are themselves, anything else none. */
 int countInModeForBars (int countInBars) noexcept;
 
-/** "120 BPM  ·  4/4": the tempo in its shortest form, at most six significant digits. */
+/** "120 BPM  ·  4/4": the tempo with at most two decimals, without trailing zeros, in the
+    interface language ("97,5 BPM  ·  4/4" in French). */
 juce::String makeTempoLabelText (double tempo, int numerator, int denominator);
 
 // Media ---------------------------------------------------------------------------------------
 
-/** The source rates a project document accepts for a clip. */
-inline constexpr double lowestClipSourceRate = 8000.0;
-inline constexpr double highestClipSourceRate = 384000.0;
-
-/** A file that can become a clip: 1 or 2 channels, at least one sample, and a rate the saved
-    project can be read back with. */
+/** A file that can become a clip: 1 or 2 channels, at least one sample and a rate. Whether the
+    project can resample that rate is a question of its own (pedagogical::convertibleSourceRates). */
 bool isUsableImportMedia (const engine::AudioFileInfo&) noexcept;
 
 /** The line naming one clip whose medium the edit cannot play, or empty when it can. */

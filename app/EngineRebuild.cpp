@@ -5,7 +5,9 @@
 
 #include "app/MainComponent.h"
 
+#include "commands/TrackCommandRules.h"
 #include "language/InterfaceTranslation.h"
+#include "model/SourceSampleRates.h"
 
 namespace zendrel
 {
@@ -93,6 +95,12 @@ bool MainComponent::importAudioFileToTrack (const juce::File& file, double timeS
     if (! isUsableImportMedia (info))
     {
         showTranslatedAlert ("Format non pris en charge", juce::String::fromUTF8 ("Utilisez un fichier WAV ou AIFF mono ou stéréo valide."));
+        return false;
+    }
+    if (! pedagogical::convertibleSourceRates (project.sampleRate).contains (info.sampleRate))
+    {
+        showTranslatedAlert (juce::String::fromUTF8 ("Fréquence non prise en charge"),
+                             makeUnsupportedSampleRateMessage (file, info.sampleRate, project.sampleRate));
         return false;
     }
 

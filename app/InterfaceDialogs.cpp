@@ -1,5 +1,7 @@
 #include "app/InterfaceDialogs.h"
 
+#include "app/TypedPathFileChooser.h"
+
 namespace zendrel
 {
 namespace
@@ -71,7 +73,8 @@ namespace
                          std::function<void (const juce::File&)> onChosen) override
         {
             const bool saving = request.mode == FileChooserRequest::Mode::saveFile;
-            holder = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrFolder, request.patterns);
+            holder = std::make_unique<juce::FileChooser> (request.title, chooserStartingPoint (request.initialFileOrFolder, saving),
+                                                          request.patterns);
 
             int flags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
                         | juce::FileBrowserComponent::canSelectFiles;
@@ -87,7 +90,15 @@ namespace
         void chooseFiles (std::unique_ptr<juce::FileChooser>& holder, const FileChooserRequest& request,
                           std::function<void (const juce::Array<juce::File>&)> onChosen) override
         {
-            holder = std::make_unique<juce::FileChooser> (request.title, request.initialFileOrFolder, request.patterns);
+            // JUCE's own browser ignores typed paths when several files may be picked.
+            if (! juce::FileChooser::isPlatformDialogAvailable())
+            {
+                holder.reset();
+                launchSeveralFilesChooser (request, std::move (onChosen));
+                return;
+            }
+            holder = std::make_unique<juce::FileChooser> (request.title, chooserStartingPoint (request.initialFileOrFolder, false),
+                                                          request.patterns);
             const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::canSelectMultipleItems;
             holder->launchAsync (flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser) {

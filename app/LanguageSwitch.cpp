@@ -4,6 +4,7 @@
 #include "app/LanguageSwitch.h"
 
 #include "language/InterfaceTranslation.h"
+#include "app/EditRebuild.h"
 #include "app/MainComponent.h"
 
 namespace zendrel
@@ -42,6 +43,7 @@ void MainComponent::switchInterfaceLanguage (InterfaceLanguage language)
     refreshInterfaceTexts();
     updateTransportButtons();
     updateStatusLabel();
+    tempoLabel.setText (makeTempoLabelText (project.tempo, project.numerator, project.denominator), juce::dontSendNotification);
     updateInspectorText();
     updateWindowTitle();
     if (mixerView != nullptr)

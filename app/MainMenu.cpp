@@ -291,7 +291,7 @@ void addMenuItemWithShortcut (juce::PopupMenu& menu, int itemId, const juce::Str
     item.isTicked = ticked;
     item.image = std::move (icon);
     if (key.isValid())
-        item.shortcutKeyDescription = key.getTextDescription();
+        item.shortcutKeyDescription = translateKeyDescription (key.getTextDescription());
     menu.addItem (std::move (item));
 }
 } // namespace zendrel

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace zendrel
 {
@@ -95,13 +94,9 @@ juce::String makeGridLabel (const pedagogical::ProjectModel& model)
 {
     if (model.timeGrid)
     {
-        const auto shortest = [] (double value) {
-            char text[32] {};
-            std::snprintf (text, sizeof (text), "%.6g", value);
-            return juce::String (text);
-        };
         const double interval = model.timeGridIntervalSeconds;
-        return interval < 1.0 ? shortest (interval * 1000.0) + " ms" : shortest (interval) + " s";
+        return interval < 1.0 ? formatLocalisedShortNumber (interval * 1000.0, 3) + " ms"
+                              : formatLocalisedShortNumber (interval, 3) + " s";
     }
     return model.snapDivision == 1 ? translateInterfaceText ("1 mesure") : "1/" + juce::String (model.snapDivision);
 }

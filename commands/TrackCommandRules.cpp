@@ -4,6 +4,7 @@
 #include "language/InterfaceTranslation.h"
 #include "editors/PianoRollGeometry.h"
 #include "engine/DeviceManager.h"
+#include "model/SourceSampleRates.h"
 
 #include <cmath>
 #include <limits>
@@ -162,6 +163,18 @@ juce::String makeIgnoredFilesMessage (int count)
     return juce::String (count)
            + (count == 1 ? translateInterfaceText (juce::String::fromUTF8 (" fichier n’a pas pu être décodé en audio mono ou stéréo."))
                          : translateInterfaceText (juce::String::fromUTF8 (" fichiers n’ont pas pu être décodés en audio mono ou stéréo.")));
+}
+
+juce::String makeUnsupportedSampleRateMessage (const juce::File& file, double fileRate, double projectRate)
+{
+    const auto rates = pedagogical::convertibleSourceRates (projectRate);
+    const auto hertz = [] (double rate) { return formatLocalisedShortNumber (rate, 2); };
+    return translateInterfaceText (juce::String::fromUTF8 ("La fréquence de « ")) + file.getFileName()
+           + translateInterfaceText (juce::String::fromUTF8 (" » est de ")) + hertz (fileRate)
+           + translateInterfaceText (juce::String::fromUTF8 (" Hz. Un projet à ")) + hertz (projectRate)
+           + translateInterfaceText (juce::String::fromUTF8 (" Hz accepte les fichiers de ")) + hertz (rates.lowest)
+           + translateInterfaceText (juce::String::fromUTF8 (" Hz à ")) + hertz (rates.highest)
+           + translateInterfaceText (juce::String::fromUTF8 (" Hz."));
 }
 
 juce::String makeSamplerRootMessage (int noteNumber)

@@ -65,6 +65,10 @@ juce::String makeMidiImportSummary (const pedagogical::MidiFileImportReport& rep
 // The text of the box that counts audio files left out of a batch import (translated).
 juce::String makeIgnoredFilesMessage (int count);
 
+// The text of the box refusing a file whose rate the project cannot resample: the file's rate and
+// the rates the project takes (translated).
+juce::String makeUnsupportedSampleRateMessage (const juce::File& file, double fileRate, double projectRate);
+
 // The root-note dialog's message for a note number (translated).
 juce::String makeSamplerRootMessage (int noteNumber);
 

@@ -202,9 +202,13 @@ double scopeShape (bool samplerPage, int waveform, double cycle)
 
 double filterResponse (double cutoffHz, double resonance, double t)
 {
-    const double o = std::log (cutoffHz / 20.0) / std::log (1000.0);
-    const double bump = std::exp (-std::pow ((t - o) * 24.0, 2.0)) * resonance * 0.32;
-    return juce::jlimit (0.0, 1.0, bump + 1.0 / (std::exp ((t - o) * 25.0) + 1.0));
+    // The passband sits at half height so that the resonance peak (0.32 of the height at full
+    // resonance) rises above it at the cutoff and stays under the diagram's top margin.
+    constexpr double passband = 0.5, fullResonancePeak = 0.32;
+    const double x = t - std::log (cutoffHz / 20.0) / std::log (1000.0);
+    const double rollOff = x <= 0.0 ? 1.0 : 1.0 / std::cosh (x * 25.0); // flat at the cutoff, no corner
+    const double peak = std::exp (-std::pow (x * 24.0, 2.0)) * juce::jlimit (0.0, 1.0, resonance) * fullResonancePeak;
+    return passband * rollOff + peak;
 }
 
 std::array<juce::Point<float>, 5> envelopeCorners (juce::Rectangle<float> area, double attack, double decay, double sustain,

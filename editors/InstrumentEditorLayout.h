@@ -69,7 +69,8 @@ double oscillatorShape (int waveform, double t);
 // The scope's value at phase c (0..1) of a cycle: the sampler's fixed blend, or the waveform.
 double scopeShape (bool samplerPage, int waveform, double cycle);
 
-// The filter response 0..1 at position t along the 20 Hz–20 kHz axis (logarithmic).
+// The filter curve's height as a fraction of the diagram, at position t along the 20 Hz–20 kHz
+// axis (logarithmic): the passband at 0.5, rising to 0.5 + 0.32 × resonance at the cutoff.
 double filterResponse (double cutoffHz, double resonance, double t);
 
 // The envelope's corner points in the area: start, attack peak, decay end, release start, end.

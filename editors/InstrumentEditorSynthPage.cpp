@@ -208,7 +208,7 @@ void InstrumentEditorComponent::paintSynthPage (juce::Graphics& g)
         {
             const double t = (double) i / 119.0;
             const auto u = (float) filterResponse (synth.cutoffHz, synth.resonance, t);
-            const juce::Point<float> point (left + width * (float) t, bottom - height * u * 0.82f);
+            const juce::Point<float> point (left + width * (float) t, bottom - height * u);
             i == 0 ? curve.startNewSubPath (point) : curve.lineTo (point);
         }
         g.setColour (blue);

@@ -200,4 +200,27 @@ juce::String formatLocalisedNumber (double value, int decimals)
     return text;
 }
 
+juce::String translateKeyDescription (const juce::String& frameworkDescription)
+{
+    juce::StringArray parts;
+    auto rest = frameworkDescription;
+    for (int at = rest.indexOf (" + "); at >= 0; at = rest.indexOf (" + "))
+    {
+        parts.add (translateInterfaceText (rest.substring (0, at)));
+        rest = rest.substring (at + 3);
+    }
+    parts.add (translateInterfaceText (rest));
+    return parts.joinIntoString (" + ");
+}
+
+juce::String formatLocalisedShortNumber (double value, int maximumDecimals)
+{
+    auto text = formatLocalisedNumber (value, maximumDecimals);
+
+    if (maximumDecimals > 0)
+        text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".,");
+
+    return text == "-0" ? juce::String ("0") : text;
+}
+
 } // namespace zendrel

@@ -25,6 +25,14 @@ inline constexpr const char* dialogCancelButtonKey = "Annuler (dialogue)";
 // rounded half away from zero.
 juce::String formatLocalisedNumber (double value, int decimals);
 
+// The same with at most that many decimals, trailing zeros dropped: 90.0001 with 2 gives "90",
+// 97.5 gives "97,5" in French.
+juce::String formatLocalisedShortNumber (double value, int maximumDecimals);
+
+// A key press as JUCE describes it ("ctrl + shift + A", "backspace"), each word through the
+// installed table: the French table names the keys in French.
+juce::String translateKeyDescription (const juce::String& frameworkDescription);
+
 // The fixed wording of the composite frames: every piece must have an entry in the English
 // table. Pieces of one frame stand in message order; names sit between consecutive pieces.
 struct CompositeFrame

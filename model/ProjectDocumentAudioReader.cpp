@@ -1,6 +1,7 @@
 #include "model/ClipGeometry.h"
 #include "model/LevelConversions.h"
 #include "model/ProjectDocumentReading.h"
+#include "model/SourceSampleRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +10,10 @@ namespace pedagogical::documentreading
 {
 namespace
 {
-bool clipValuesValid (const AudioClip& c)
+// A clip's rate is one the project can play and convert: a file the import accepted reads back.
+bool clipValuesValid (const AudioClip& c, double projectRate)
 {
-    const bool rateValid = std::isfinite (c.sourceSampleRate)
-                        && (c.sourceSampleRate == 0.0 || isFiniteInRange (c.sourceSampleRate, 8000.0, 384000.0));
+    const bool rateValid = c.sourceSampleRate == 0.0 || convertibleSourceRates (projectRate).contains (c.sourceSampleRate);
 
     return isFiniteInRange (c.startSeconds, 0.0, HUGE_VAL)
         && isFiniteInRange (c.startBeats, 0.0, HUGE_VAL)
@@ -27,7 +28,7 @@ bool clipValuesValid (const AudioClip& c)
         && isFiniteInRange (c.gainDb, -24.0, 12.0);
 }
 
-bool readAudioClip (const juce::var& element, double tempo, ReadContext& ctx, AudioClip& clip)
+bool readAudioClip (const juce::var& element, double tempo, double projectRate, ReadContext& ctx, AudioClip& clip)
 {
     const auto* o = element.getDynamicObject();
 
@@ -64,7 +65,7 @@ bool readAudioClip (const juce::var& element, double tempo, ReadContext& ctx, Au
                     && clip.id.isNotEmpty()
                     && ! isBlankName (clip.name)
                     && sourceText.trim().isNotEmpty()
-                    && clipValuesValid (clip);
+                    && clipValuesValid (clip, projectRate);
 
     if (! valid)
         return ctx.fail (quoted (u8"Le clip « ", clip.name,
@@ -170,7 +171,7 @@ bool readAudioTrack (const juce::var& element, const ProjectModel& model, ReadCo
     {
         AudioClip clip;
 
-        if (! readAudioClip (clipElement, model.tempo, ctx, clip))
+        if (! readAudioClip (clipElement, model.tempo, model.sampleRate, ctx, clip))
             return false;
 
         track.clips.push_back (std::move (clip));

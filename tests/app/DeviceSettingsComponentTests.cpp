@@ -221,6 +221,41 @@ TEST_F (DeviceSettingsContent, IsShownInFrenchAndInEnglish)
         const auto selectorTexts = shownTexts (*c->getAudioPage().selector);
         for (auto& text : k.selectorTexts)
             EXPECT_TRUE (selectorTexts.contains (text)) << text << " in " << selectorTexts.joinIntoString (" | ");
+
+        // The buffer sizes the framework writes itself: "256 samples (5.3 ms)" in English, with the
+        // interface's decimal separator in French.
+        const auto bufferSizes = k.language == InterfaceLanguage::French ? utf8Text (" échantillons (") : juce::String (" samples (");
+        int sizes = 0;
+        for (auto& text : selectorTexts)
+            if (text.contains (bufferSizes))
+            {
+                ++sizes;
+                EXPECT_TRUE (text.endsWith (" ms)")) << text;
+                EXPECT_EQ (text.containsChar (','), k.language == InterfaceLanguage::French) << text;
+            }
+        EXPECT_GT (sizes, 0) << selectorTexts.joinIntoString (" | ");
+        if (k.language == InterfaceLanguage::French)
+        {
+            EXPECT_FALSE (selectorTexts.joinIntoString ("|").contains ("samples")) << selectorTexts.joinIntoString (" | ");
+
+            // The framework writes its boxes again after a device change: still in French.
+            juce::ComboBox* sizesBox = nullptr;
+            visitComponents (*c->getAudioPage().selector, [&] (juce::Component& component) {
+                if (auto* box = dynamic_cast<juce::ComboBox*> (&component); box != nullptr && box->getText().contains (bufferSizes))
+                    sizesBox = box;
+            });
+            ASSERT_NE (sizesBox, nullptr);
+            // The device manager's change message, then the messages it leads to.
+            devices.devices().deviceManager.sendChangeMessage();
+            for (int round = 0; round < 2; ++round)
+            {
+                auto done = std::make_shared<bool> (false);
+                juce::MessageManager::callAsync ([done] { *done = true; });
+                for (int i = 0; i < 500 && ! *done; ++i)
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            }
+            EXPECT_TRUE (sizesBox->getText().contains (bufferSizes)) << sizesBox->getText();
+        }
         EXPECT_EQ (c->getCloseButton().getButtonText(), k.closeText);
         EXPECT_EQ (c->getMidiPage().rescanButton.getButtonText(), k.rescanText);
 

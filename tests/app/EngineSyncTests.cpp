@@ -110,7 +110,7 @@ TEST_F (EngineSync, TheRebuildFollowsTheModelThumbnailsAndTempoLabel)
 
     m.syncEngineFromProject (false);
 
-    EXPECT_EQ (MainComponentTestAccess::tempoLabel (m).getText(), utf8Text ("97.5 BPM  ·  4/4"));
+    EXPECT_EQ (MainComponentTestAccess::tempoLabel (m).getText(), utf8Text ("97,5 BPM  ·  4/4"));
     ASSERT_EQ (MainComponentTestAccess::audioClips (m).size(), 1u);
     EXPECT_EQ (MainComponentTestAccess::audioClips (m)[0].first, clipId);
     ASSERT_EQ (m.getArrangementView()->thumbnails.size(), 1u);

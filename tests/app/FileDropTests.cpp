@@ -34,7 +34,8 @@ public:
         aiff = writeAudio ("boucle.AIFF", 2, 44100.0, 44100, true);
         threeChannels = writeAudio ("trois.wav", 3, 48000.0, 48000);
         slowRate = writeAudio ("lent.wav", 1, 22050.0, 22050);
-        unusableRate = writeAudio ("grave.wav", 1, 4000.0, 4000);
+        telephone = writeAudio ("telephone.wav", 1, 4000.0, 4000);
+        unusableRate = writeAudio ("grave.wav", 1, 100.0, 100);
         emptyWav = writeAudio ("vide.wav", 1, 48000.0, 0);
         text = home.folder.getChildFile ("notes.txt");
         text.replaceWithText ("pas un son");
@@ -80,7 +81,7 @@ public:
     }
 
     juce::String voice, wide;
-    juce::File mono, stereo, aiff, threeChannels, slowRate, unusableRate, emptyWav, text, unreadable, missing;
+    juce::File mono, stereo, aiff, threeChannels, slowRate, telephone, unusableRate, emptyWav, text, unreadable, missing;
 };
 
 TEST_F (FileDrops, TheWindowTakesDragsHoldingAtLeastOneExistingWavOrAiff)
@@ -258,8 +259,11 @@ INSTANTIATE_TEST_SUITE_P (
         DropCase { "unreadable", [] (FileDrops& f) { return paths ({ f.unreadable }); }, 0, 3.0, "", { unsupported, nothingImported } },
         DropCase { "empty", [] (FileDrops& f) { return paths ({ f.emptyWav }); }, 0, 3.0, "", { unsupported, nothingImported } },
         DropCase { "three_channels", [] (FileDrops& f) { return paths ({ f.threeChannels }); }, 0, 3.0, "", { unsupported, nothingImported } },
-        DropCase { "a_rate_the_document_cannot_hold", [] (FileDrops& f) { return paths ({ f.unusableRate }); }, 0, 3.0, "",
-                   { unsupported, nothingImported } }),
+        DropCase { "a_4_khz_recording", [] (FileDrops& f) { return paths ({ f.telephone }); }, 0, 2.2, "Voix(1):0,2 Nappe(2):", {} },
+        DropCase { "a_rate_beyond_the_resampler", [] (FileDrops& f) { return paths ({ f.unusableRate }); }, 0, 3.0, "",
+                   { { "Fréquence non prise en charge",
+                       "La fréquence de « grave.wav » est de 100 Hz. Un projet à 44100 Hz accepte les fichiers de 173 Hz à 11289600 Hz." },
+                     nothingImported } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (FileDrops, AFileAtAnotherRateIsPlacedWithItsOwnLengthAndPlaysResampled)

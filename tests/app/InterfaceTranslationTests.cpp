@@ -171,5 +171,46 @@ TEST_F (CompositeTranslationTests, NumbersUseTheLanguagesSeparatorAndRoundHalves
     }
 }
 
+// Menu shortcuts as JUCE describes them: French names the keys in French, English keeps JUCE's.
+TEST_F (CompositeTranslationTests, KeyDescriptionsNameTheKeysInTheInterfaceLanguage)
+{
+    struct Case { const char *framework, *french; };
+    const Case cases[] = {
+        { "ctrl + shift + S", "Ctrl + Maj + S" },
+        { "ctrl + alt + A", "Ctrl + Alt + A" },
+        { "backspace", "Retour arrière" },
+        { "spacebar", "Espace" },
+        { "ctrl + +", "Ctrl + +" },
+        { "I", "I" },
+    };
+    for (const auto language : { InterfaceLanguage::French, InterfaceLanguage::English })
+    {
+        installInterfaceTranslations (language);
+        for (const auto& c : cases)
+            EXPECT_EQ (translateKeyDescription (c.framework), language == InterfaceLanguage::French ? utf8 (c.french) : juce::String (c.framework));
+    }
+}
+
+TEST_F (CompositeTranslationTests, ShortNumbersDropTheirTrailingZeros)
+{
+    const NumberCase cases[] = {
+        { 120.0, 2, "120", "120" },
+        { 90.0001, 2, "90", "90" },
+        { 97.5, 2, "97,5", "97.5" },
+        { 123.456, 2, "123,46", "123.46" },
+        { 100.0, 0, "100", "100" },
+        { -0.001, 2, "0", "0" },
+        { 12.5, 3, "12,5", "12.5" },
+    };
+
+    for (const auto language : { InterfaceLanguage::French, InterfaceLanguage::English })
+    {
+        installInterfaceTranslations (language);
+        for (const auto& c : cases)
+            EXPECT_EQ (formatLocalisedShortNumber (c.value, c.decimals), language == InterfaceLanguage::French ? c.french : c.english)
+                << c.value;
+    }
+}
+
 } // namespace
 } // namespace zendrel::test

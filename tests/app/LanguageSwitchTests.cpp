@@ -153,6 +153,9 @@ TEST_F (LanguageSwitch, ChoosingTheLanguageInForceDoesNothing)
 TEST_F (LanguageSwitch, ToolbarStatusAndInspectorFollowAtOnce)
 {
     auto& m = makeMain();
+    MainComponentTestAccess::project (m).tempo = 97.5;
+    m.syncEngineFromProject (false);
+    EXPECT_EQ (MainComponentTestAccess::tempoLabel (m).getText(), utf8Text ("97,5 BPM  ·  4/4"));
     m.toggleInspector();
     m.switchInterfaceLanguage (InterfaceLanguage::English);
 
@@ -163,6 +166,7 @@ TEST_F (LanguageSwitch, ToolbarStatusAndInspectorFollowAtOnce)
                utf8Text ("Inspector — explains the selected track, clip or range (I)"));
     EXPECT_EQ (MainComponentTestAccess::toolbarButton (m, 5).getButtonText(), "Count-in 0");
     EXPECT_EQ (MainComponentTestAccess::statusLabel (m).getText(), "Project: 44.1 kHz  |  Recording: WAV 24-bit  |  No active audio interface");
+    EXPECT_EQ (MainComponentTestAccess::tempoLabel (m).getText(), utf8Text ("97.5 BPM  ·  4/4"));
 }
 
 TEST_F (LanguageSwitch, MenusToolbarAndViewsRepaintInTheOtherLanguage)

@@ -118,7 +118,8 @@ struct MenuItemCase
     const char* shortcut;
 };
 
-// Every item, in menu order, with its texts and shortcut label.
+// Every item, in menu order, with its texts and shortcut label (as JUCE describes it in English;
+// in French the key words are French).
 const std::vector<MenuItemCase> menuTable {
     { 0, 3, "Nouveau projet", "New project", "ctrl + N" },
     { 0, 1, "Importer audio…", "Import audio…", "" },
@@ -167,6 +168,11 @@ const std::set<int> wiredItems { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 24, 25, 
 class MainMenus : public ShellFixture
 {
 protected:
+    static juce::String frenchShortcut (const char* english)
+    {
+        return juce::String (english).replace ("ctrl", "Ctrl").replace ("shift", "Maj").replace ("alt", "Alt").replace ("backspace", utf8Text ("Retour arrière"));
+    }
+
     void checkTexts (bool english)
     {
         auto& m = makeMain();
@@ -188,7 +194,8 @@ protected:
             {
                 EXPECT_EQ (items[i].id, expected[i]->id);
                 EXPECT_EQ (items[i].text, utf8Text (english ? expected[i]->english : expected[i]->french)) << "item " << items[i].id;
-                EXPECT_EQ (items[i].shortcut, juce::String (expected[i]->shortcut)) << "item " << items[i].id;
+                EXPECT_EQ (items[i].shortcut, english ? juce::String (expected[i]->shortcut) : frenchShortcut (expected[i]->shortcut))
+                    << "item " << items[i].id;
                 EXPECT_EQ (items[i].enabled, wiredItems.count (items[i].id) == 1) << "item " << items[i].id;
             }
         }

@@ -6,7 +6,12 @@
 
 #include "language/InterfaceLanguage.h"
 
+#include "model/SourceSampleRates.h"
+
 #include <plugins/PedagogicalSamplerPlugin.h>
+#include <samplerate.h>
+
+#include <limits>
 
 namespace zendrel::test
 {
@@ -139,17 +144,16 @@ TEST (MissingMediaReporter, ReportsOnlyWhatWasNotMissingBefore)
     EXPECT_TRUE (reporter.isReportDue ({ "A" })) << "a newly opened project reports again";
 }
 
-TEST (ImportMedia, UsableFilesHaveOneOrTwoChannelsSamplesAndARateTheDocumentAccepts)
+TEST (ImportMedia, UsableFilesHaveOneOrTwoChannelsSamplesAndARate)
 {
     struct Case { int channels; double sampleRate; juce::int64 samples; bool usable; };
     const Case cases[] = {
         { 1, 44100.0, 1, true },
         { 2, 48000.0, 1000, true },
-        { 1, 8000.0, 10, true },
-        { 2, 384000.0, 10, true },
-        { 1, 4000.0, 10, false },       // would be saved and then refused by the reader
-        { 1, 7999.0, 10, false },
-        { 2, 400000.0, 10, false },
+        { 1, 4000.0, 10, true }, // whether the project can resample it is asked apart
+        { 2, 400000.0, 10, true },
+        { 1, 0.0, 10, false },
+        { 1, std::numeric_limits<double>::quiet_NaN(), 10, false },
         { 3, 48000.0, 10, false },
         { 0, 48000.0, 10, false },
         { 1, 48000.0, 0, false },
@@ -157,6 +161,26 @@ TEST (ImportMedia, UsableFilesHaveOneOrTwoChannelsSamplesAndARateTheDocumentAcce
     for (auto& c : cases)
         EXPECT_EQ (isUsableImportMedia ({ {}, c.channels, c.sampleRate, c.samples }), c.usable)
             << c.channels << " channels, " << c.sampleRate << " Hz, " << c.samples << " samples";
+}
+
+// The rates a project takes are those libsamplerate resamples to the project's rate, the engine's
+// player and the media conversion alike.
+TEST (ImportMedia, AProjectTakesTheRatesLibsamplerateResamplesToItsOwn)
+{
+    EXPECT_TRUE (src_is_valid_ratio (pedagogical::maximumResampleRatio));
+    EXPECT_TRUE (src_is_valid_ratio (1.0 / pedagogical::maximumResampleRatio));
+    EXPECT_FALSE (src_is_valid_ratio (pedagogical::maximumResampleRatio * 1.001));
+
+    struct Case { double projectRate, lowest, highest; };
+    for (auto c : { Case { 44100.0, 173.0, 11289600.0 }, Case { 48000.0, 188.0, 12288000.0 }, Case { 96000.0, 375.0, 24576000.0 } })
+    {
+        const auto range = pedagogical::convertibleSourceRates (c.projectRate);
+        EXPECT_EQ (range.lowest, c.lowest);
+        EXPECT_EQ (range.highest, c.highest);
+        EXPECT_TRUE (range.contains (4000.0));
+        EXPECT_FALSE (range.contains (c.lowest - 1.0));
+        EXPECT_FALSE (range.contains (c.highest + 1.0));
+    }
 }
 
 TEST (MediaFolder, BesideTheProjectOrInTheUntitledRecordingsFolder)
@@ -168,11 +192,26 @@ TEST (MediaFolder, BesideTheProjectOrInTheUntitledRecordingsFolder)
     EXPECT_FALSE (untitledRecordingsFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
 }
 
-TEST (TempoLabel, ShortestTempoThenTheTimeSignature)
+// The toolbar's tempo reads as the MIDI import's report does: two decimals at most, with the
+// interface language's separator (a file's 666,666 µs per beat is 90.00009 BPM).
+struct TempoLabel : public InstalledLanguageFixture {};
+
+TEST_F (TempoLabel, TwoDecimalsAtMostInTheInterfaceLanguageThenTheTimeSignature)
 {
-    struct Case { double tempo; const char* text; };
-    for (auto c : { Case { 120.0, "120 BPM  ·  4/4" }, Case { 90.5, "90.5 BPM  ·  4/4" }, Case { 123.4567891, "123.457 BPM  ·  4/4" } })
-        EXPECT_EQ (makeTempoLabelText (c.tempo, 4, 4), utf8 (c.text));
+    struct Case { double tempo; const char *french, *english; };
+    const Case cases[] = {
+        { 120.0, "120 BPM  ·  4/4", "120 BPM  ·  4/4" },
+        { 90.5, "90,5 BPM  ·  4/4", "90.5 BPM  ·  4/4" },
+        { 90.0001, "90 BPM  ·  4/4", "90 BPM  ·  4/4" },
+        { 60.0e6 / 666666.0, "90 BPM  ·  4/4", "90 BPM  ·  4/4" },
+        { 123.4567891, "123,46 BPM  ·  4/4", "123.46 BPM  ·  4/4" },
+    };
+    for (const auto language : { InterfaceLanguage::French, InterfaceLanguage::English })
+    {
+        installInterfaceTranslations (language);
+        for (const auto& c : cases)
+            EXPECT_EQ (makeTempoLabelText (c.tempo, 4, 4), utf8 (language == InterfaceLanguage::French ? c.french : c.english)) << c.tempo;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "InterfaceLanguageFixture.h"
 
+#include "InterfaceTextScan.h"
 #include "language/InterfaceTranslation.h"
 
 #include <ZendrelBinaryData.h>
@@ -166,6 +167,65 @@ TEST (TranslationTables, EveryFixedPartOfACompositeHasAnEnglishEntry)
             EXPECT_TRUE (mappings.containsKey (piece)) << piece;
         }
     }
+}
+
+// The arguments of TRANS (...) in a JUCE source file.
+juce::StringArray jucesTranslatedTexts (const juce::String& source)
+{
+    juce::StringArray texts;
+    for (int at = source.indexOf ("TRANS"); at >= 0; at = source.indexOf (at + 5, "TRANS"))
+    {
+        int i = at + 5;
+        while (source[i] == ' ')
+            ++i;
+        if (source[i] != '(')
+            continue;
+        for (++i; source[i] == ' ';)
+            ++i;
+        if (source[i] != '"')
+            continue;
+        juce::String text;
+        for (++i; i < source.length() && source[i] != '"'; ++i)
+            text += source[i] == '\\' ? source[++i] : source[i];
+        texts.addIfNotAlreadyThere (text);
+    }
+    return texts;
+}
+
+// What of JUCE the interface shows: the file chooser and its boxes, the alert windows, text
+// fields and lists, and the audio device selector. Each text JUCE translates there reads in French.
+TEST (TranslationTables, FrenchTableHoldsEveryTextJuceTranslatesInWhatTheInterfaceShows)
+{
+    const juce::File modules (ZENDREL_JUCE_MODULES_DIR);
+    const juce::LocalisedStrings french (interfaceTableText (InterfaceLanguage::French), false);
+    int texts = 0;
+
+    for (const auto* path : { "juce_gui_basics/filebrowser/juce_FileBrowserComponent.cpp", "juce_gui_basics/filebrowser/juce_FileChooserDialogBox.cpp",
+                              "juce_gui_basics/windows/juce_AlertWindow.cpp", "juce_gui_basics/widgets/juce_TextEditor.cpp",
+                              "juce_gui_basics/widgets/juce_ComboBox.cpp", "juce_audio_utils/gui/juce_AudioDeviceSelectorComponent.cpp" })
+    {
+        const auto file = modules.getChildFile (path);
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        for (const auto& text : jucesTranslatedTexts (file.loadFileAsString()))
+        {
+            ++texts;
+            EXPECT_TRUE (french.getMappings().containsKey (text)) << path << ": \"" << text << "\" has no French entry";
+        }
+    }
+    EXPECT_GT (texts, 50);
+}
+
+// The French table is JUCE's: a key the code translates too would turn French into French.
+TEST (TranslationTables, NoTextOfTheCodeIsAKeyOfTheFrenchTable)
+{
+    const juce::LocalisedStrings french (interfaceTableText (InterfaceLanguage::French), false);
+    const juce::File root (ZENDREL_SOURCE_DIR);
+
+    for (const auto* folder : { "app", "language", "views", "commands", "editors", "model" })
+        for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
+            for (const auto& literal : findTranslatedLiterals (file.loadFileAsString()))
+                EXPECT_FALSE (french.getMappings().containsKey (literal.text))
+                    << file.getRelativePathFrom (root) << ":" << literal.line << " \"" << literal.text << "\"";
 }
 
 TEST (TranslationTables, FrenchTableTranslatesJucesDeviceTexts)

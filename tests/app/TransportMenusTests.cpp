@@ -61,6 +61,31 @@ TEST_F (TransportMenus, TheSnapMenuTicksTheChoiceInForceInEitherLanguage)
                      "16 Sixteenth note — 1/16 bar | [Time grid] | 201 100 ms | 202 500 ms | 203 1 second * | 204 5 seconds"));
 }
 
+// A document may hold any grid interval: its decimals follow the interface language.
+TEST_F (TransportMenus, TheGridLabelWritesTheIntervalInTheInterfaceLanguage)
+{
+    struct Case { bool timeGrid; double interval; int division; const char *french, *english; };
+    const Case cases[] = {
+        { true, 1.5, 4, "1,5 s", "1.5 s" },
+        { true, 0.0125, 4, "12,5 ms", "12.5 ms" },
+        { true, 0.5, 4, "500 ms", "500 ms" },
+        { false, 1.0, 1, "1 mesure", "1 bar" },
+        { false, 1.0, 8, "1/8", "1/8" },
+    };
+    for (const auto language : { InterfaceLanguage::French, InterfaceLanguage::English })
+    {
+        setActiveInterfaceLanguage (language);
+        for (const auto& c : cases)
+        {
+            pedagogical::ProjectModel model;
+            model.timeGrid = c.timeGrid;
+            model.timeGridIntervalSeconds = c.interval;
+            model.snapDivision = c.division;
+            EXPECT_EQ (makeGridLabel (model), utf8 (language == InterfaceLanguage::French ? c.french : c.english)) << c.interval;
+        }
+    }
+}
+
 TEST_F (TransportMenus, TheCountInMenuTicksTheCurrentCount)
 {
     EXPECT_EQ (describe (rowsOf (makeCountInMenu (2))),

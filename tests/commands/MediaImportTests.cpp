@@ -13,6 +13,7 @@ enum class Media
     monoWav48k,
     stereoAiff,
     monoWav44k, // needs converting to play at the project's rate
+    monoWav4k,  // a telephone-band recording, still within the resampler's reach
     threeChannels,
     notAudio,
     vanished
@@ -28,7 +29,8 @@ struct BatchCase
 };
 
 const BatchCase batchCases[] {
-    { "three_readable_files", { Media::monoWav48k, Media::stereoAiff, Media::monoWav44k }, { "mono", "stereo", "lent" }, 0, "" },
+    { "readable_files_at_48_44_1_and_4_khz", { Media::monoWav48k, Media::stereoAiff, Media::monoWav44k, Media::monoWav4k },
+      { "mono", "stereo", "lent", "telephone" }, 0, "" },
     { "one_readable_and_one_corrupt", { Media::monoWav48k, Media::notAudio }, { "mono" }, 1,
       "1 fichier n’a pas pu être décodé en audio mono ou stéréo." },
     { "three_channels_and_a_vanished_file", { Media::threeChannels, Media::stereoAiff, Media::vanished }, { "stereo" }, 1,
@@ -46,6 +48,7 @@ protected:
             case Media::monoWav48k: return wav ("mono.wav", 1, 48000.0);
             case Media::stereoAiff: return writeAiff (home.folder.getChildFile ("stereo.aiff"), 2, 48000.0, 1.0, 0.25f);
             case Media::monoWav44k: return wav ("lent.wav", 1, 44100.0);
+            case Media::monoWav4k: return wav ("telephone.wav", 1, 4000.0);
             case Media::threeChannels: return wav ("trois.wav", 3, 48000.0);
             case Media::notAudio:
             {
@@ -173,6 +176,44 @@ TEST_F (MediaImport, AudioChosenDuringATakeIsRefusedWhenTheChooserCloses)
     expectTakeGuardBox ("importer des médias");
     EXPECT_TRUE (model().tracks.empty());
     EXPECT_EQ (undoDepth(), 0u);
+}
+
+// Every rate the resampler takes to the project's rate is imported, and its clip reads back from
+// the saved project; a rate beyond it is named with the rates the project takes, in either language.
+TEST_F (MediaImport, ARateBeyondTheResamplersReachIsRefusedWithTheRatesTheProjectTakes)
+{
+    auto& m = makeLiveMain();
+    m.importAudioFromChooser ({ wav ("telephone.wav", 1, 4000.0) });
+    ASSERT_EQ (model().tracks.size(), 1u);
+    EXPECT_EQ (model().tracks[0].clips[0].sourceSampleRate, 4000.0);
+    const auto saved = home.folder.getChildFile ("Telephone.zendrel");
+    juce::String error;
+    ASSERT_TRUE (model().saveToFile (saved, error, false)) << error;
+    pedagogical::ProjectModel reread;
+    ASSERT_TRUE (reread.loadFromFile (saved, error)) << error;
+    EXPECT_EQ (reread.tracks[0].clips[0].sourceSampleRate, 4000.0);
+    const auto before = model();
+    const auto undoBefore = undoDepth();
+
+    struct Case { InterfaceLanguage language; const char* file; double rate; const char *title, *message; };
+    const Case cases[] = {
+        { InterfaceLanguage::French, "grave.wav", 100.0, "Fréquence non prise en charge",
+          "La fréquence de « grave.wav » est de 100 Hz. Un projet à 44100 Hz accepte les fichiers de 173 Hz à 11289600 Hz." },
+        { InterfaceLanguage::French, "suraigu.wav", 12.0e6, "Fréquence non prise en charge",
+          "La fréquence de « suraigu.wav » est de 12000000 Hz. Un projet à 44100 Hz accepte les fichiers de 173 Hz à 11289600 Hz." },
+        { InterfaceLanguage::English, "grave.wav", 100.0, "Unsupported sample rate",
+          "The sample rate of “grave.wav” is 100 Hz. A project at 44100 Hz accepts files from 173 Hz to 11289600 Hz." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        setActiveInterfaceLanguage (c.language);
+        dialogs.shown.clear();
+        m.importAudioFromChooser ({ wav (c.file, 1, c.rate, 0.01) });
+        expectOnlyBox (c.title, c.message);
+        EXPECT_TRUE (pedagogical::haveSameDocumentText (model(), before));
+        EXPECT_EQ (undoDepth(), undoBefore);
+    }
 }
 
 TEST_F (MediaImport, AMidiFileBecomesInstrumentTracksWithTheirClipsSelectedAndTheEditorsClosed)

@@ -267,7 +267,7 @@ TEST_F (SessionSettings, TempoMovesTheClipsRebuildsFromAThousandthOfABeatAndShow
     EXPECT_EQ (model().tempo, 97.5);
     EXPECT_DOUBLE_EQ (findClip (clipId)->startSeconds, 4.0 * 60.0 / 97.5) << "the clip stays on its beat";
     EXPECT_EQ (m.getEdit()->getTempoSequence().getBpm(), 97.5);
-    EXPECT_EQ (MainComponentTestAccess::tempoLabel (m).getText(), utf8Text ("97.5 BPM  ·  4/4"));
+    EXPECT_EQ (MainComponentTestAccess::tempoLabel (m).getText(), utf8Text ("97,5 BPM  ·  4/4"));
 
     // Under a thousandth of a beat the model follows, the running edit is left alone.
     m.requestProjectSampleRate (44100.0, 97.5004, 24);

@@ -5,6 +5,9 @@
 #include "EffectEditorTestSupport.h"
 #include "InstrumentEditorTestHost.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zendrel::test
 {
 namespace
@@ -83,6 +86,46 @@ TEST (InstrumentEditorPainting, FilterCurveFollowsTheCutoff)
     };
     const int low = curveColumn (100.0), high = curveColumn (10000.0);
     EXPECT_GT (high - low, 100);
+}
+
+// The FILTER diagram at 1120 x 720 draws its curve in (305, 112, 232, 164). Resonance lifts a peak
+// at the cutoff above the passband, 0.32 of the height at full resonance, with no dip before it.
+TEST (InstrumentEditorPainting, FilterCurvePeaksAtTheCutoffWithTheResonance)
+{
+    constexpr int left = 305, width = 232, bottom = 276, height = 164;
+    constexpr double cutoff = 1000.0;
+    const int cutoffColumn = left + juce::roundToInt (width * std::log (cutoff / 20.0) / std::log (1000.0));
+
+    for (const double resonance : { 0.0, 0.5, 1.0 })
+    {
+        SCOPED_TRACE (resonance);
+        InstrumentTestHost host;
+        host.track.synth.cutoffHz = cutoff;
+        host.track.synth.resonance = resonance;
+        const auto image = paintWith (host);
+
+        // The curve's top pixel in each column, left of the cutoff badge.
+        std::vector<int> top;
+        for (int x = left + 2; x < cutoffColumn + 30; ++x)
+        {
+            int y = 112 - 8;
+            while (y < bottom + 4 && ! near (blue, 40) (image.getPixelAt (x, y)))
+                ++y;
+            top.push_back (y);
+        }
+        const auto highest = std::min_element (top.begin(), top.end());
+        const int peakColumn = left + 2 + (int) (highest - top.begin());
+        const int passband = top.front();
+
+        EXPECT_NEAR (passband, bottom - height * 0.5, 2.0) << "the passband at half height";
+        EXPECT_NEAR (passband - *highest, 0.32 * resonance * height, 3.0) << "the peak above the passband";
+        if (resonance > 0.0)
+        {
+            EXPECT_NEAR (peakColumn, cutoffColumn, 4);
+        }
+        for (auto y = top.begin() + 1; y <= highest; ++y)
+            EXPECT_LE (*y, *(y - 1) + 1) << "no dip before the peak, column " << left + 2 + (y - top.begin());
+    }
 }
 
 TEST (InstrumentEditorPainting, OutputMonitorBars)

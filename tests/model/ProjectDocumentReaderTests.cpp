@@ -194,7 +194,9 @@ std::vector<RefusalCase> refusalCases()
         { "clip without enabled in version 8", drop ("tracks/0/clips/0/enabled"), clipEnabled },
         { "clip enabled as 1 in version 7", both (version (7), set ("tracks/0/clips/0/enabled", 1)), clipEnabled },
         { "clip duration 0", set ("tracks/0/clips/0/durationSeconds", 0.0), clipValues },
-        { "clip source rate 4000", set ("tracks/0/clips/0/sourceSampleRate", 4000.0), clipValues },
+        // At 44.1 kHz the resampler takes 173 Hz to 11,289,600 Hz.
+        { "clip source rate 172", set ("tracks/0/clips/0/sourceSampleRate", 172.0), clipValues },
+        { "clip source rate 11289601", set ("tracks/0/clips/0/sourceSampleRate", 11289601.0), clipValues },
         { "clip gain 12.5", set ("tracks/0/clips/0/gainDb", 12.5), clipValues },
         { "clip past its source", set ("tracks/0/clips/0/sourceDurationSeconds", 1.999), clipValues },
         { "clip blank source", set ("tracks/0/clips/0/source", " "), clipValues },
@@ -460,6 +462,7 @@ TEST (DocumentReader, AcceptedValuesAndTheirNormalisation)
     removeAt (document, "tracks/0/type");
     removeAt (document, "tracks/0/clips/0/startBeats");
     removeAt (document, "tracks/0/clips/0/sourceSampleRate");
+    setAt (document, "tracks/0/clips/1/sourceSampleRate", 4000.0); // any rate the resampler takes
     setAt (document, "tracks/0/clips/0/startSeconds", 0.0);
     setAt (document, "markers/0/name", juce::String::repeatedString ("a", 60));
     setAt (document, "instrumentTracks/0/output", "");
@@ -477,6 +480,7 @@ TEST (DocumentReader, AcceptedValuesAndTheirNormalisation)
     EXPECT_EQ (m.tracks[0].output, "master");
     EXPECT_EQ (m.tracks[0].clips[0].startBeats, 0.0);
     EXPECT_EQ (m.tracks[0].clips[0].sourceSampleRate, 0.0);
+    EXPECT_EQ (m.tracks[0].clips[1].sourceSampleRate, 4000.0);
     EXPECT_EQ (m.markers[0].name, juce::String::repeatedString ("a", 48));
     EXPECT_EQ (m.instrumentTracks[0].output, "master");
     EXPECT_EQ (m.instrumentTracks[0].midiInputId, "all_midi_in");
