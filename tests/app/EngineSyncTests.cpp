@@ -221,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P (
         ImportCase { "target_occupied", 1, 48000.0, 1, 0.5, 1.0, true, "Piste appropriée créée",
                      "La piste visée est compatible mais déjà occupée", false, 0.5 },
         ImportCase { "touching_is_not_occupied", 1, 48000.0, 1, 2.0, 1.0, true, "", "", true, 2.0 },
-        // A rate the document reader refuses would make the saved project unreadable.
-        ImportCase { "rate_below_8_kHz", 1, 4000.0, 0, 0.0, -1.0, false, "", "", false, 0.0 },
+        // Any rate the resampler takes to the project's rate.
+        ImportCase { "a_4_khz_recording", 1, 4000.0, 0, 0.0, -1.0, true, "", "", false, 0.0 },
         ImportCase { "lowest_rate", 1, 8000.0, 0, 0.0, -1.0, true, "", "", false, 0.0 },
         ImportCase { "three_channels", 3, 48000.0, 0, 0.0, -1.0, false, "", "", false, 0.0 }),
     [] (const auto& info) { return std::string (info.param.name); });

@@ -173,6 +173,37 @@ TEST_F (EnglishWalk, EveryChooserAndDialogReadsInEnglish)
     EXPECT_TRUE (left.isEmpty()) << "still French: " << left.joinIntoString (" | ");
 }
 
+// In French every number with decimals has a comma: the toolbar's tempo and grid, the status
+// line, the inspector, the boxes and prompts, the session form. (The clock is a time code.)
+TEST_F (EnglishWalk, FrenchNumbersUseTheDecimalComma)
+{
+    auto& m = makeMain();
+    auto& project = MainComponentTestAccess::project (m);
+    project.tempo = 60.0e6 / 666666.0; // a MIDI file's 90.00009 BPM
+    project.timeGrid = true;
+    project.timeGridIntervalSeconds = 1.5;
+    project.snapEnabled = true;
+    m.syncEngineFromProject (false);
+    m.updateTransportButtons();
+    m.toggleInspector();
+    m.showMarkerEditor (1.25);
+    m.showSessionSettings();
+
+    juce::StringArray texts { MainComponentTestAccess::tempoLabel (m).getText(), MainComponentTestAccess::toolbarButton (m, 4).getButtonText(),
+                              MainComponentTestAccess::statusLabel (m).getText(), MainComponentTestAccess::inspector (m).getText() };
+    for (auto& shown : dialogs.shown)
+        texts.addArray ({ shown.title, shown.message });
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        collectTexts (*juce::Desktop::getInstance().getComponent (i), texts);
+
+    EXPECT_EQ (texts[0], utf8 ("90 BPM  ·  4/4"));
+    EXPECT_TRUE (texts[1].contains ("1,5 s")) << texts[1];
+    for (auto& text : texts)
+        for (int i = 1; i + 1 < text.length(); ++i)
+            EXPECT_FALSE (text[i] == '.' && juce::CharacterFunctions::isDigit (text[i - 1]) && juce::CharacterFunctions::isDigit (text[i + 1]))
+                << "a decimal point in French: " << text;
+}
+
 //==============================================================================
 // JUCE's own dialogs, as the application opens them, with the French table installed.
 class FrenchWalk : public InstalledLanguageFixture
