@@ -188,7 +188,7 @@ TEST_F (MediaImport, AMidiFileBecomesInstrumentTracksWithTheirClipsSelectedAndTh
     EXPECT_EQ (arrangement.selectedClipId, firstTrack.clips[0].id);
     EXPECT_EQ (m.getMixerView()->selectedTrackIds, juce::StringArray (firstTrack.id));
 
-    expectOnlyBox ("Import MIDI terminé", "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM");
+    expectOnlyBox ("Import MIDI terminé", "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM");
     EXPECT_GT (peak (renderEdit (1.0)), 0.01f) << "the notes play on the new synthesisers";
 
     EXPECT_EQ (undoDepth(), 2u);
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P (
     Table, MidiImportTempo,
     ::testing::Values (
         TempoCase { "empty_project_adopts", false, false, false, false, 100.0,
-                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM" },
+                    "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM" },
         TempoCase { "an_audio_track_keeps_the_tempo", true, false, false, false, 120.0, "Pistes créées : 2\nNotes importées : 3" },
         TempoCase { "an_instrument_track_keeps_the_tempo", false, true, true, true, 120.0,
                     "Pistes créées : 2\nNotes importées : 3\n\nLe fichier contient plusieurs tempos. Zendrel conserve le premier tempo "
