@@ -124,15 +124,19 @@ void MainComponent::resized()
 //==============================================================================
 void MainComponent::setUpToolbarLooks()
 {
-    for (auto* button : { &playButton, &stopButton, &recordButton, &clickButton })
-    {
-        button->setEdgeIndent (9);
-        button->setColour (juce::DrawableButton::backgroundColourId, buttonBackground);
-    }
-    playButton.setColour (juce::DrawableButton::backgroundOnColourId, accentBackground);
-    clickButton.setColour (juce::DrawableButton::backgroundOnColourId, accentBackground);
-    stopButton.setColour (juce::DrawableButton::backgroundOnColourId, buttonBackground);
-    recordButton.setColour (juce::DrawableButton::backgroundOnColourId, recordBackground);
+    // The framework paints an icon button's background from the text-button colours: both sets are
+    // given, so that an icon for the on state never lands on the off background.
+    const auto setBackgrounds = [] (juce::DrawableButton& button, juce::Colour on) {
+        button.setEdgeIndent (9);
+        button.setColour (juce::DrawableButton::backgroundColourId, buttonBackground);
+        button.setColour (juce::DrawableButton::backgroundOnColourId, on);
+        button.setColour (juce::TextButton::buttonColourId, buttonBackground);
+        button.setColour (juce::TextButton::buttonOnColourId, on);
+    };
+    setBackgrounds (playButton, accentBackground);
+    setBackgrounds (clickButton, accentBackground);
+    setBackgrounds (stopButton, buttonBackground);
+    setBackgrounds (recordButton, recordBackground);
 
     setToggleIcons (playButton, 0, mainText, 1, windowBackground);
     setToggleIcons (stopButton, 2, mainText, 2, mainText);

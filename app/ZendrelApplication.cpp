@@ -72,6 +72,7 @@ public:
 
     void chooseTypeface() override
     {
+        juce::LookAndFeel::setDefaultLookAndFeel (&app.lookAndFeel);
         if (! useInterfaceTypeface())
             std::fprintf (stderr, "The typeface %s is not installed (Debian package fonts-dejavu-core); "
                                   "texts use the system's sans-serif typeface.\n", interfaceTypefaceName);
@@ -112,6 +113,7 @@ private:
 ZendrelApplication::~ZendrelApplication()
 {
     mainWindow.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void ZendrelApplication::initialise (const juce::String& commandLine)
@@ -139,6 +141,7 @@ void ZendrelApplication::shutdown()
     platform::stopRoutingQuitSignals();
     platform::setHandOverHandler (nullptr);
     mainWindow.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     closeInterfaceSettings();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "language/InterfaceLanguage.h"
+#include "views/InterfaceLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -72,6 +73,8 @@ public:
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
 private:
+    // Declared first, so that it outlives every window drawn with it.
+    InterfaceLookAndFeel lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
 
     class Startup;

@@ -149,8 +149,11 @@ juce::String makeMidiImportSummary (const pedagogical::MidiFileImportReport& rep
                 + juce::String (report.notesImported);
     if (report.grooveboxTracks > 0)
         text << "\n" << translateInterfaceText (juce::String::fromUTF8 ("Pistes Groovebox reconnues : ")) << juce::String (report.grooveboxTracks);
+    // The tempo line is kept whole (no-break spaces): the box narrows its text to balance its last
+    // lines and would leave "BPM" alone on a line.
     if (report.tempoAdopted)
-        text << "\n" << translateInterfaceText (juce::String::fromUTF8 ("Tempo du projet adopté : ")) << formatLocalisedNumber (report.fileTempo, 2) << " BPM";
+        text << "\n" << (translateInterfaceText (juce::String::fromUTF8 ("Tempo du projet adopté : ")) + formatLocalisedNumber (report.fileTempo, 2) + " BPM")
+                             .replaceCharacter (' ', (juce::juce_wchar) 0xa0);
     if (report.tempoValuesDiffer)
         text << "\n\n" << translateInterfaceText (juce::String::fromUTF8 ("Le fichier contient plusieurs tempos. Zendrel conserve le premier tempo et les positions musicales des notes."));
     if (report.meterOtherThanFourFour)

@@ -101,6 +101,19 @@ void AuxInsertEditorComponent::resized()
             break;
     }
 
+    // The reverb's second row of cells starts 3 pixels above the end of the first: the knobs above
+    // stop where the captions below begin, so that no value box sits on a caption.
+    for (auto& knob : knobs)
+    {
+        for (const auto& other : knobs)
+        {
+            const auto caption = other->cellBounds.withHeight (17);
+            const auto bounds = knob->slider.getBounds();
+            if (other != knob && caption.intersects (bounds) && caption.getY() > bounds.getY())
+                knob->slider.setBounds (bounds.withBottom (caption.getY()));
+        }
+    }
+
     const int n = (int) presetButtons.size();
     if (n > 0)
     {

@@ -17,6 +17,7 @@ const juce::Colour unavailableRed { 0xffe15b64 };
 const juce::Colour levelGreen { 0xff63b3a4 };
 const juce::Colour reductionYellow { 0xffffc857 };
 const juce::Colour meterBackground = juce::Colour (0xff171a1f).darker (0.25f);
+const juce::Colour sectionPanel { 0xff22262d };
 
 constexpr float floorDb = -100.0f;
 
@@ -175,6 +176,9 @@ void drawLevelMeter (juce::Graphics& g, juce::Rectangle<int> area, float leftDb,
 
     if (! pluginFound || ! pluginEnabled)
     {
+        // On a plate of the panels' colour: the scale's lines cross the middle of the meter.
+        g.setColour (sectionPanel);
+        g.fillRect (meter.withSizeKeepingCentre (meter.getWidth(), juce::jmin (meter.getHeight(), 12)));
         drawStateWord (g, meter, pluginFound);
         return;
     }

@@ -265,11 +265,13 @@ void drawEqualiserResponse (juce::Graphics& g, juce::Rectangle<int> area, const 
         drawSmoothStroke (g, pathThrough (curves.total), mainText.withAlpha (0.96f), 2.45f);
     }
 
+    // The units: "dB" under the top level label, "Hz" after the last frequency label, each clear of
+    // the label it qualifies.
     g.setFont (juce::Font (7.0f));
     g.setColour (secondaryText.withAlpha (0.68f));
-    g.drawText (translateInterfaceText ("dB"), x + 7, y + 29, 32, 12, juce::Justification::centredRight, false);
-    g.drawText (translateInterfaceText ("Hz"), juce::roundToInt (plot.x + plot.width) - 24, labelTop, 24, 13,
-                juce::Justification::centredRight, false);
+    g.drawText (translateInterfaceText ("dB"), x + 7, juce::roundToInt (plot.y) + 6, 32, 12, juce::Justification::centredRight, false);
+    g.drawText (translateInterfaceText ("Hz"), juce::roundToInt (plot.x + plot.width) + 3, labelTop, 11, 13,
+                juce::Justification::centredLeft, false);
 }
 
 //==============================================================================
@@ -470,9 +472,10 @@ void drawEnvelopeResponse (juce::Graphics& g, juce::Rectangle<int> area, const P
     g.drawText (translateInterfaceText (juce::String::fromUTF8 ("RELÂCHEMENT")), juce::roundToInt (burstEnd) + 3,
                 juce::roundToInt (y0) + 3, 63, 10, juce::Justification::centredLeft, false);
 
+    // The unit under the top label ("12"), not over it.
     g.setFont (juce::Font (7.0f));
     g.setColour (secondaryText.withAlpha (0.68f));
-    g.drawText (translateInterfaceText ("GR dB"), x + 4, y + 28, 28, 12, juce::Justification::centredRight, false);
+    g.drawText (translateInterfaceText ("GR dB"), x + 4, juce::roundToInt (y0) + 6, 28, 12, juce::Justification::centredRight, false);
 }
 
 } // namespace zendrel

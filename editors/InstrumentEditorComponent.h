@@ -168,8 +168,17 @@ private:
     juce::File thumbnailFile;
     std::unique_ptr<WaveformDisplay> waveformDisplay;
 
+    // The keys end before the component does (its width holds 8.2 white keys): what lies beyond the
+    // last C shows the editor's background, not a sliver of another key.
+    class AuditionKeyboard final : public juce::MidiKeyboardComponent
+    {
+    public:
+        using juce::MidiKeyboardComponent::MidiKeyboardComponent;
+        void paint (juce::Graphics&) override;
+    };
+
     juce::MidiKeyboardState keyboardState;
-    juce::MidiKeyboardComponent keyboard { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
+    AuditionKeyboard keyboard { keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard };
 
     InstrumentFrameLayout frame;
     SynthPageLayout synthPage;

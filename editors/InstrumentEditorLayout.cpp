@@ -172,6 +172,27 @@ juce::Rectangle<int> waveformWaveArea (int width, int height)
     return { 10, 34, juce::jmax (0, width - 20), juce::jmax (0, juce::jmax (0, juce::jmax (0, height - 20) - 24) - 23) };
 }
 
+RegionCaptionBoxes placeRegionCaptions (int startX, int endX, int startTextWidth, int endTextWidth, int displayWidth,
+                                        int top)
+{
+    constexpr int boxWidth = 48, boxHeight = 17, gap = 4;
+    const auto leftAlignedFrom = [top] (int x) { return juce::Rectangle<int> (x, top, boxWidth, boxHeight); };
+    const auto rightAlignedTo = [top] (int x) { return juce::Rectangle<int> (x - boxWidth, top, boxWidth, boxHeight); };
+
+    RegionCaptionBoxes boxes { leftAlignedFrom (startX), rightAlignedTo (endX), true, false };
+    if (startX + startTextWidth + gap <= endX - endTextWidth)
+        return boxes;
+
+    const bool startFitsOutside = startX - startTextWidth >= 0;
+    const bool endFitsOutside = endX + endTextWidth <= displayWidth;
+
+    if (startFitsOutside && endFitsOutside)
+        return { rightAlignedTo (startX), leftAlignedFrom (endX), false, true };
+    if (! startFitsOutside)
+        return { leftAlignedFrom (startX), leftAlignedFrom (juce::jmax (endX, startX + startTextWidth + gap)), true, true };
+    return { rightAlignedTo (juce::jmin (startX, endX - endTextWidth - gap)), rightAlignedTo (endX), false, false };
+}
+
 //==============================================================================
 double oscillatorShape (int waveform, double t)
 {

@@ -60,6 +60,19 @@ SamplerPageLayout computeSamplerPageLayout (juce::Rectangle<int> content);
 // for the information line.
 juce::Rectangle<int> waveformWaveArea (int width, int height);
 
+// The captions of the region handles, each in a 48-pixel box above the wave: START's normally
+// begins at its handle and END's ends at its own. When the two would meet, each turns to the
+// outside of the region; at an edge of the display where it has no room, it stays inside and the
+// other caption moves further out, so both stay whole and apart.
+struct RegionCaptionBoxes
+{
+    juce::Rectangle<int> start, end;
+    bool startLeftAligned = true, endLeftAligned = false;
+};
+
+RegionCaptionBoxes placeRegionCaptions (int startX, int endX, int startTextWidth, int endTextWidth, int displayWidth,
+                                        int top);
+
 //==============================================================================
 // Diagram shapes, with the wave values from -1 to 1.
 

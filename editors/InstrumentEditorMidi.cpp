@@ -48,6 +48,15 @@ void InstrumentEditorComponent::configureKeyboard()
     addAndMakeVisible (keyboard);
 }
 
+void InstrumentEditorComponent::AuditionKeyboard::paint (juce::Graphics& g)
+{
+    juce::MidiKeyboardComponent::paint (g);
+    // The last key's closing line lies just right of it.
+    const float keysEnd = getRectangleForKey (getRangeEnd()).getRight() + 1.0f;
+    g.setColour (juce::Colour (0xff151925));
+    g.fillRect (getLocalBounds().toFloat().withLeft (keysEnd));
+}
+
 void InstrumentEditorComponent::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
     lastAuditionNote = midiNoteNumber;

@@ -169,17 +169,21 @@ void InstrumentEditorComponent::WaveformDisplay::paint (juce::Graphics& g)
     g.fillRect (wave.getX(), wave.getY(), juce::jmax (0, sx - wave.getX()), wave.getHeight());
     g.fillRect (ex, wave.getY(), juce::jmax (0, wave.getRight() - ex), wave.getHeight());
 
-    const auto drawHandle = [&g, &wave] (int x, const char* label, juce::Colour colour, bool labelAfter) {
+    const juce::Font captionFont (9.0f, juce::Font::bold);
+    const auto captions = placeRegionCaptions (sx, ex, juce::roundToInt (std::ceil (captionFont.getStringWidthFloat ("START"))),
+                                               juce::roundToInt (std::ceil (captionFont.getStringWidthFloat ("END"))), w,
+                                               wave.getY() - 20);
+    const auto drawHandle = [&g, &wave, &captionFont] (int x, const char* label, juce::Colour colour, juce::Rectangle<int> box,
+                                                       bool leftAligned) {
         g.setColour (colour.withAlpha (0.18f));
         g.fillRect (x - 4, wave.getY(), 9, wave.getHeight());
         g.setColour (colour);
         g.fillRect (x, wave.getY(), 1, wave.getHeight());
-        g.setFont (juce::Font (9.0f, juce::Font::bold));
-        const juce::Rectangle<int> box (labelAfter ? x : x - 48, wave.getY() - 20, 48, 17);
-        g.drawText (label, box, labelAfter ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
+        g.setFont (captionFont);
+        g.drawText (label, box, leftAligned ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
     };
-    drawHandle (sx, "START", orange, true);
-    drawHandle (ex, "END", violet, false);
+    drawHandle (sx, "START", orange, captions.start, captions.startLeftAligned);
+    drawHandle (ex, "END", violet, captions.end, captions.endLeftAligned);
 
     const double position = editor.telemetry.samplerPosition;
     if (position >= 0.0 && position <= 1.0)

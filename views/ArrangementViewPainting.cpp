@@ -544,7 +544,11 @@ private:
         const auto n = layout.nameArea;
         const auto iconW = juce::jmin (n.getWidth(), 24);
         drawCachedIcon (g, nameIcon, iconArea (n.getX() + 2, n.getY() + 7, iconW - 4, n.getHeight() - 14), accent, 1.0f);
-        drawFitted (g, name, n.withTrimmedLeft (iconW), Just::centredLeft, arrangementFont (14.0f), C::text);
+        // On one line, and ending clear of the menu button: an ellipsis against its three dots would
+        // read as the name running on under it.
+        drawFitted (g, name.containsAnyOf ("\r\n") ? name.replaceCharacters ("\r\n", "  ") : name,
+                    n.withTrimmedLeft (iconW).withTrimmedRight (6),
+                    Just::centredLeft, arrangementFont (14.0f), C::text);
 
         ArrangementView::drawHeaderToggle (g, layout.muteButton, "M", muted, C::mute, mouseIn (layout.muteButton), true);
         ArrangementView::drawHeaderToggle (g, layout.soloButton, "S", solo, C::highlight, mouseIn (layout.soloButton), true);

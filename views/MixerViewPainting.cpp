@@ -279,7 +279,7 @@ void MixerView::paintBusStrip (juce::Graphics& g, const BusStrip& s)
 
     const int top = compact ? y + 76 : y + height - 130;
     const int bottom = FaderTops::bottom (height);
-    drawFader (g, r.getX() + 50, top, bottom, s.level, s.accent, x + 2, levelText (s.level), 8.5f);
+    drawFader (g, r.getX() + 50, top, bottom, s.level, s.accent, x + 2, levelText (s.level) + " dB", 8.5f);
 
     const auto levels = pairAt (meters.stripLevels, s.stripIndex, silentPair);
     drawStereoMeter (g, { x + iw - 20, top, 16, bottom - top }, levels, pairAt (meters.strips.peaks, s.stripIndex, levels),

@@ -422,8 +422,10 @@ TEST_F (MainWindowComponent, EveryToolbarControlExplainsItself)
                utf8Text ("Inspecteur — explique la piste, le clip ou la plage sélectionnée (I)"));
 }
 
-// The snap, a count-in and the open panel show on their buttons' faces, not only in their texts.
-TEST_F (MainWindowComponent, TextButtonsOfTheToolbarShowTheirOnState)
+// The metronome, play and record, the snap, a count-in and the open panel show on their buttons'
+// faces, not only in their icons or texts (the icons of the on state are dark: on the off face
+// they would look disabled).
+TEST_F (MainWindowComponent, ToolbarButtonsShowTheirOnState)
 {
     auto& m = makeMain();
     m.setSize (1180, 760);
@@ -437,7 +439,14 @@ TEST_F (MainWindowComponent, TextButtonsOfTheToolbarShowTheirOnState)
         juce::Colour onFace;
     };
     const juce::Colour offFace { 0xff303841 };
+    auto setDirectly = [&m] (int index) {
+        return [&m, index] (bool on) { MainComponentTestAccess::toolbarButton (m, index).setToggleState (on, juce::dontSendNotification); };
+    };
     const Case cases[] = {
+        { "metronome", MainComponentTestAccess::toolbarButton (m, 3),
+          [&] (bool on) { project.metronomeEnabled = on; m.updateTransportButtons(); }, juce::Colour (0xff63b3a4) },
+        { "play", MainComponentTestAccess::toolbarButton (m, 0), setDirectly (0), juce::Colour (0xff63b3a4) },
+        { "record", MainComponentTestAccess::toolbarButton (m, 2), setDirectly (2), juce::Colour (0xffb8414b) },
         { "snap", MainComponentTestAccess::toolbarButton (m, 4),
           [&] (bool on) { project.snapEnabled = on; m.updateTransportButtons(); }, juce::Colour (0xff63b3a4) },
         { "count-in", MainComponentTestAccess::toolbarButton (m, 5),

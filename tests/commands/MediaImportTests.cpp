@@ -245,7 +245,7 @@ TEST_F (MediaImport, AMidiFileBecomesInstrumentTracksWithTheirClipsSelectedAndTh
     EXPECT_EQ (arrangement.selectedClipId, firstTrack.clips[0].id);
     EXPECT_EQ (m.getMixerView()->selectedTrackIds, juce::StringArray (firstTrack.id));
 
-    expectOnlyBox ("Import MIDI terminé", "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM");
+    expectOnlyBox ("Import MIDI terminé", "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM");
     EXPECT_GT (peak (renderEdit (1.0)), 0.01f) << "the notes play on the new synthesisers";
 
     EXPECT_EQ (undoDepth(), 2u);
@@ -287,19 +287,19 @@ INSTANTIATE_TEST_SUITE_P (
     Table, MidiImportTempo,
     ::testing::Values (
         TempoCase { "empty_project_adopts", false, false, {}, 100.0,
-                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM" },
+                    "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM" },
         TempoCase { "an_audio_track_keeps_the_tempo", true, false, {}, 120.0, "Pistes créées : 2\nNotes importées : 3" },
         TempoCase { "an_instrument_track_keeps_the_tempo", false, true, { .secondTempo = true, .threeFour = true }, 120.0,
                     "Pistes créées : 2\nNotes importées : 3\n\nLe fichier contient plusieurs tempos. Zendrel conserve le premier tempo "
                     "et les positions musicales des notes.\n\nLe fichier utilise une autre métrique ou plusieurs changements de "
                     "métrique. Zendrel conserve sa métrique 4/4." },
         TempoCase { "one_tempo_and_4_4_repeated_in_every_track", false, false, { .everyTrackRepeats = true }, 100.0,
-                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM" },
+                    "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM" },
         TempoCase { "a_second_tempo_alone", false, false, { .secondTempo = true, .everyTrackRepeats = true }, 100.0,
-                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM\n\nLe fichier contient plusieurs "
+                    "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM\n\nLe fichier contient plusieurs "
                     "tempos. Zendrel conserve le premier tempo et les positions musicales des notes." },
         TempoCase { "a_3_4_signature_among_4_4_ones", false, false, { .threeFour = true, .everyTrackRepeats = true }, 100.0,
-                    "Pistes créées : 2\nNotes importées : 3\nTempo du projet adopté : 100,00 BPM\n\nLe fichier utilise une autre "
+                    "Pistes créées : 2\nNotes importées : 3\nTempo\u00a0du\u00a0projet\u00a0adopté\u00a0:\u00a0100,00\u00a0BPM\n\nLe fichier utilise une autre "
                     "métrique ou plusieurs changements de métrique. Zendrel conserve sa métrique 4/4." }),
     [] (const auto& info) { return std::string (info.param.name); });
 

@@ -17,13 +17,14 @@ TEST (AuxEditorLayout, ControlsCellsAndPresetRow)
         int effect;
         const char* knob;
         juce::Rectangle<int> cell;
+        int bottomLeftToTheCaptionBelow;
     };
     const Case cases[] {
-        { 0, "aux-delay-time", { 471, 126, 142, 164 } },
-        { 0, "aux-delay-feedback", { 644, 126, 142, 164 } },
-        { 1, "aux-reverb-decay", { 470, 114, 150, 148 } },
-        { 1, "aux-reverb-damping", { 657, 259, 116, 112 } },
-        { 2, "aux-chorus-speed", { 575, 138, 112, 150 } },
+        { 0, "aux-delay-time", { 471, 126, 142, 164 }, 0 },
+        { 0, "aux-delay-feedback", { 644, 126, 142, 164 }, 0 },
+        { 1, "aux-reverb-decay", { 470, 114, 150, 148 }, 3 },   // the pre-delay's caption starts at 259
+        { 1, "aux-reverb-damping", { 657, 259, 116, 112 }, 0 },
+        { 2, "aux-chorus-speed", { 575, 138, 112, 150 }, 0 },
     };
     for (const auto& c : cases)
     {
@@ -31,7 +32,7 @@ TEST (AuxEditorLayout, ControlsCellsAndPresetRow)
         auto editor = host.makeEditor();
         const auto& knob = auxKnob (*editor, c.knob);
         EXPECT_EQ (knob.cellBounds, c.cell) << c.knob;
-        EXPECT_EQ (knob.slider.getBounds(), c.cell.withTrimmedTop (18)) << c.knob;
+        EXPECT_EQ (knob.slider.getBounds(), c.cell.withTrimmedTop (18).withTrimmedBottom (c.bottomLeftToTheCaptionBelow)) << c.knob;
     }
 
     AuxEditorTestHost host (0);
@@ -46,6 +47,42 @@ TEST (AuxEditorLayout, ControlsCellsAndPresetRow)
     // Five presets in 820 pixels: (796 - 24) / 5 = 154 each, 6 apart.
     for (size_t i = 0; i < 5; ++i)
         EXPECT_EQ (editor->getPresetButtons()[i]->getBounds(), juce::Rectangle<int> (12 + (int) i * 160, 402, 154, 38));
+}
+
+// The reverb's second row of knobs begins just under the first: its captions stand clear below
+// the value boxes above them.
+TEST (AuxEditorPainting, SecondRowCaptionsStandClearOfTheValueBoxesAbove)
+{
+    AuxEditorTestHost host (1);
+    auto editor = host.makeEditor();
+    const auto image = paintToImage (*editor);
+
+    struct Case
+    {
+        const char *above, *below;
+        juce::Colour caption;
+    };
+    const Case cases[] { { "aux-reverb-decay", "aux-reverb-predelay", juce::Colour (0xffffa64d) },
+                         { "aux-reverb-size", "aux-reverb-damping", blue } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.below);
+        auto& slider = auxKnob (*editor, c.above).slider;
+        const auto* valueBox = slider.getChildComponent (0);
+        ASSERT_NE (valueBox, nullptr);
+        const int valueBoxBottom = slider.getY() + valueBox->getBottom();
+
+        // The caption's first row of ink, in the caption colour, from well above its cell.
+        const auto cell = auxKnob (*editor, c.below).cellBounds;
+        int firstInkRow = -1;
+        for (int y = cell.getY() - 10; y < cell.getY() + 17 && firstInkRow < 0; ++y)
+            if (countPixels (image, { cell.getX(), y, cell.getWidth(), 1 }, [&] (juce::Colour p) { return closeTo (p, c.caption, 40); }) > 0)
+                firstInkRow = y;
+
+        ASSERT_GE (firstInkRow, 0);
+        EXPECT_LE (valueBoxBottom, cell.getY());
+        EXPECT_GE (firstInkRow, valueBoxBottom + 3);
+    }
 }
 
 TEST (AuxEditorPainting, FrameHeaderBadgeAndPresetsCaption)

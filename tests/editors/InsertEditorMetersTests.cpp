@@ -169,6 +169,32 @@ TEST_F (InsertMeterPicture, WithoutAPluginOrSwitchedOffTheMetersSayWhy)
     EXPECT_EQ (countNear (image, reductionMeter, meterBackground, 2), 0);
 }
 
+// The word of a switched-off or missing plugin stands in the middle of the meter, where the
+// scale's -18 dB line crosses it: no line runs through its letters.
+TEST_F (InsertMeterPicture, TheMeterWordIsNotCrossedByTheScale)
+{
+    const juce::Rectangle<int> meter (31 + 19, 87 + 14, 46 - 19, 137 - 27);   // the compressor's input meter
+    const int middle = meter.getY() + 55;                                      // the -18 dB line
+    const auto line = [] (juce::Colour background) { return over (background, juce::Colour (0xffe9edf2), 0.5f); };
+
+    host.telemetry.pluginFound = true;
+    host.insertEnabled = false;
+    auto image = paintAfterOneReading (false);
+    const auto panel = image.getPixelAt (meter.getRight() - 1, middle - 20);
+    EXPECT_GT (countNear (image, { meter.getX(), middle - 5, meter.getWidth(), 11 }, juce::Colour (0xff9ca6b3), 30), 10);   // the word
+    EXPECT_EQ (countNear (image, { meter.getX(), middle, meter.getWidth(), 1 }, line (panel), 2), 0);
+
+    host.telemetry.pluginFound = false;
+    image = paintAfterOneReading (false);
+    EXPECT_EQ (countNear (image, { meter.getX(), middle, meter.getWidth(), 1 }, line (panel), 2), 0);
+
+    // A running plugin shows the scale's line across its meter.
+    host.telemetry = reading (1, -100.0f, 0.0f, 2);
+    host.insertEnabled = true;
+    image = paintAfterOneReading (false);
+    EXPECT_GT (countNear (image, { meter.getX(), middle - 1, meter.getWidth(), 3 }, line (meterBackground), 12), 10);
+}
+
 TEST_F (InsertMeterPicture, GainReductionFillsDownwardsFromTheTop)
 {
     const auto fill = over (meterBackground, juce::Colour (0xffffc857), 0.9f);

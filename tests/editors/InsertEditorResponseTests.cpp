@@ -322,6 +322,60 @@ TEST_F (EqualiserPicture, TheLegendDimsInactiveStages)
 }
 
 //==============================================================================
+// The unit of an axis and the label next to it are two texts apart: in the region that holds both,
+// the rows (or columns) with ink form two runs with an empty gap between them. The region's first
+// pixel is the panel.
+int inkRuns (const juce::Image& image, juce::Rectangle<int> region, bool alongRows, int minimumGap)
+{
+    const auto panel = image.getPixelAt (region.getX(), region.getY());
+    const auto inked = [&] (int i) {
+        const auto line = alongRows ? juce::Rectangle<int> (region.getX(), region.getY() + i, region.getWidth(), 1)
+                                    : juce::Rectangle<int> (region.getX() + i, region.getY(), 1, region.getHeight());
+        return countPixels (image, line, [&] (juce::Colour c) { return c.getBrightness() > panel.getBrightness() + 0.08f; }) > 0;
+    };
+
+    int runs = 0, gap = minimumGap;
+    for (int i = 0; i < (alongRows ? region.getHeight() : region.getWidth()); ++i)
+    {
+        if (inked (i))
+        {
+            if (gap >= minimumGap)
+                ++runs;
+            gap = 0;
+        }
+        else
+        {
+            ++gap;
+        }
+    }
+    return runs;
+}
+
+TEST (InsertResponsePicture, AxisUnitsStandApartFromTheLabelsBesideThem)
+{
+    const juce::Rectangle<int> area (0, 0, 956, 178), envelope (0, 0, 352, 198);
+    pedagogical::StandardInsertParameters parameters;
+    juce::Image equaliser (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    juce::Image compressor (juce::Image::ARGB, envelope.getWidth(), envelope.getHeight(), true);
+    {
+        juce::Graphics g (equaliser);
+        drawEqualiserResponse (g, area, parameters, 48000.0);
+    }
+    {
+        juce::Graphics g (compressor);
+        drawEnvelopeResponse (g, envelope, parameters);
+    }
+    const auto plot = makeEqualiserResponsePlot (area);
+    const int plotRight = juce::roundToInt (plot.x + plot.width), labelTop = juce::roundToInt (plot.y + plot.height) + 2;
+
+    // "+24" above "dB" at the top of the level axis; "20k" then "Hz" at the end of the frequency
+    // axis; "12" above "GR dB" at the top of the reduction axis.
+    EXPECT_EQ (inkRuns (equaliser, { 7, 25, 32, 28 }, true, 2), 2);
+    EXPECT_EQ (inkRuns (equaliser, { plotRight - 30, labelTop, area.getRight() - 2 - (plotRight - 30), 13 }, false, 3), 2);
+    EXPECT_EQ (inkRuns (compressor, { 4, 26, 28, 30 }, true, 2), 2);
+}
+
+//==============================================================================
 TEST (CompressorResponse, StaticCurvePoints)
 {
     struct Case

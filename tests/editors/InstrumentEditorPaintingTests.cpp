@@ -209,6 +209,51 @@ TEST (InstrumentEditorPainting, SamplerWaveformFromAFile)
     folder.deleteRecursively();
 }
 
+// The START and END captions stay whole, apart and beside their handles however close the handles
+// are, also at the edges of the display.
+TEST (InstrumentEditorPainting, RegionCaptionsNeverOverlap)
+{
+    struct Case
+    {
+        const char* name;
+        double start, end;
+    };
+    const Case cases[] = { { "far apart", 0.25, 0.75 }, { "close", 0.5, 0.52 }, { "at the left edge", 0.0, 0.01 },
+                           { "at the right edge", 0.99, 1.0 } };
+
+    // The caption row above the wave area (display at (12, 125), wave from (22, 159)).
+    const juce::Rectangle<int> captionRow (12, 139, 1096, 17);
+    const auto isOrange = [] (juce::Colour c) { return c.getRed() > 110 && c.getRed() > c.getBlue() + 50; };
+    const auto isViolet = [] (juce::Colour c) { return c.getBlue() > 110 && c.getBlue() > c.getRed() + 30; };
+    const auto columns = [&captionRow] (const juce::Image& image, const std::function<bool (juce::Colour)>& is) {
+        juce::Range<int> found;
+        for (int x = captionRow.getX(); x < captionRow.getRight(); ++x)
+            if (countPixels (image, { x, captionRow.getY(), 1, captionRow.getHeight() }, is) > 0)
+                found = found.isEmpty() ? juce::Range<int> (x, x + 1) : found.getUnionWith (x);
+        return found;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InstrumentTestHost host (true);
+        host.track.sampler.startRatio = c.start;
+        host.track.sampler.endRatio = c.end;
+        const auto image = paintWith (host);
+
+        const auto start = columns (image, isOrange), end = columns (image, isViolet);
+        const int sx = 22 + juce::roundToInt (1076 * c.start), ex = 22 + juce::roundToInt (1076 * c.end);
+        ASSERT_GT (start.getLength(), 20);   // "START" whole
+        ASSERT_GT (end.getLength(), 12);     // "END" whole
+        EXPECT_LT (start.getEnd(), end.getStart());
+        EXPECT_GE (start.getStart(), captionRow.getX());
+        EXPECT_LE (end.getEnd(), captionRow.getRight());
+        // Each caption stays next to its handle.
+        EXPECT_LE (std::abs (start.getStart() - sx), 2 * start.getLength());
+        EXPECT_LE (std::abs (end.getEnd() - ex), 2 * end.getLength() + 12);
+    }
+}
+
 TEST (InstrumentEditorPainting, SamplerWithoutSampleAndTheDisabledRelease)
 {
     InstrumentTestHost host (true);
@@ -224,6 +269,22 @@ TEST (InstrumentEditorPainting, SamplerWithoutSampleAndTheDisabledRelease)
     const auto gate = paintToImage (*editor);
     const auto bright = [] (juce::Colour c) { return c.getBrightness() > 0.5f; };
     EXPECT_GT (countPixels (gate, release, bright), 2 * countPixels (oneShot, release, bright));   // faded while disabled
+}
+
+// The keyboard's width holds 8.2 white keys: after its last C the editor's background shows, not
+// the sliver of another key.
+TEST (InstrumentEditorPainting, AuditionKeyboardEndsWithItsLastKey)
+{
+    InstrumentTestHost host;
+    auto editor = host.makeEditor();
+    const auto image = paintToImage (*editor);
+    const auto keyboard = editor->getKeyboard().getBounds();
+    const int keysEnd = keyboard.getX() + juce::roundToInt (editor->getKeyboard().getKeyWidth() * 8.0f);
+    ASSERT_LT (keysEnd + 10, keyboard.getRight());
+
+    const juce::Rectangle<int> beyond (keysEnd + 2, keyboard.getY(), keyboard.getRight() - keysEnd - 2, keyboard.getHeight());
+    EXPECT_EQ (countPixels (image, beyond, [] (juce::Colour c) { return ! closeTo (c, background, 2); }), 0);
+    EXPECT_TRUE (colourNear (image, keysEnd - 8, keyboard.getCentreY(), juce::Colour (0xffe8edf1)));   // the last C
 }
 
 TEST (InstrumentEditorPainting, TextsFollowTheLanguage)

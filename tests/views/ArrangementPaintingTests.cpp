@@ -579,6 +579,36 @@ TEST_F (ArrangementPainting, HeadersShowSelectionInputWarningsAndFittedNames)
     EXPECT_PIXEL (image, 4, top (0) + 104, C::audioHeader);
 }
 
+// A long name is shortened on one line and ends clear of the menu button's three dots; a name
+// holding line breaks stays on that line too.
+TEST_F (ArrangementPainting, TrackNamesStayOnOneLineClearOfTheMenuButton)
+{
+    const char* names[] = { "Enregistrement de la guitare acoustique rythmique du refrain",
+                            "Nom_sans_espace_mais_vraiment_beaucoup_trop_long", "Piano droit\r\nmain gauche avec un nom long" };
+    for (const auto* name : names)
+    {
+        auto track = audioTrack ("A", 1);
+        track.name = name;
+        track.inputName = "Entrée 1";
+        model.tracks.push_back (track);
+    }
+    makeView (1000, 600);
+    const auto image = paintOwn();
+
+    const auto white = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() > 200; };
+    for (int row = 0; row < 3; ++row)
+    {
+        SCOPED_TRACE (names[row]);
+        const int top = view->rowTop (row);
+        const auto layout = view->getTrackHeaderLayout (row);
+        const juce::Rectangle<int> header (0, top, 196, 70);   // above the pan knob's white pointer
+        const juce::Rectangle<int> nameBox (layout.nameArea.getX() + 24, layout.nameArea.getY(),
+                                            layout.menuButton.getX() - 6 - (layout.nameArea.getX() + 24), layout.nameArea.getHeight());
+        EXPECT_GT (count (image, nameBox, white), 60);
+        EXPECT_EQ (count (image, header, white), count (image, nameBox, white)) << "the name runs out of its line";
+    }
+}
+
 TEST_F (ArrangementPainting, TextsInFrenchAndEnglish)
 {
     auto a = audioTrack ("A", 1);

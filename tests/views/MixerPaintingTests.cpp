@@ -1,5 +1,8 @@
 #include "MixerFixture.h"
 
+#include "views/DrawingPrimitives.h"
+#include "views/MixerLayout.h"
+
 using namespace zendrel;
 using namespace zendrel::test;
 
@@ -182,6 +185,39 @@ TEST (MixerPainting, AuxiliaryWithoutEffectShowsNoSettingsField)
     EXPECT_GT (countColour (paintMixer (project.model), field, fieldFill, 0), 100);
     project.model.auxTracks[0].effect = 0;
     EXPECT_EQ (countColour (paintMixer (project.model), field, fieldFill, 0), 0);
+}
+
+// A bus fader's value reads like every other fader's: the level and its unit, right of the strip's
+// left edge and left of the cap.
+TEST (MixerPainting, BusFaderValuesCarryTheirUnit)
+{
+    MixerProject project (1, 0, 1, 1);
+    project.model.groupTracks[0].volumeDb = -12.5;
+    project.model.auxTracks[0].volumeDb = 0.0;
+    const int height = 380;
+    const auto mixer = paintMixer (project.model, 1180, height);
+
+    struct Case
+    {
+        int stripX;
+        double level;
+        const char* text;
+    };
+    // From the right: the master (142 px), then the auxiliary and the group (110 px each).
+    const Case cases[] = { { 928, 0.0, "0,0 dB" }, { 818, -12.5, "-12,5 dB" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const int capX = c.stripX + 52;
+        const int capY = faderDbToY (c.level, 4 + height - 130, FaderTops::bottom (height));
+        const juce::Rectangle<int> valueArea (c.stripX + 6, capY - 9, 38, 18);
+        const auto reference = paintImage (1180, height, [&] (juce::Graphics& g) {
+            g.fillAll (busBody);
+            drawFaderValueText (g, c.stripX + 6, capX, capY, utf8 (c.text), 8.5f);
+        });
+        EXPECT_TRUE (sameImage (mixer, reference, valueArea));
+    }
 }
 
 TEST (MixerPainting, SendSlotsFollowTheAuxiliaries)
