@@ -51,11 +51,12 @@ wait_for_window() {
 window_name() { xprop -id "$1" WM_NAME 2>/dev/null | sed -e 's/^[^"]*"//' -e 's/"$//'; }
 
 # The "Clic" toolbar button, 4th of the row: x 152..196, y 35..73 in the window's content. Its
-# metronome icon is drawn light when the metronome is off and dark on the accent when it is on.
+# face is dark grey when the metronome is off and the light accent when it is on; the strip left of
+# the icon shows which.
 click_button=(174 54)
-click_icon_brightness() {
+click_face_brightness() {
   import -window "$1" "$shots/$2.png" >/dev/null 2>&1 || return 1
-  convert "$shots/$2.png" -crop 24x24+162+42 +repage -colorspace Gray -format '%[fx:int(255*maxima)]' info:
+  convert "$shots/$2.png" -crop 4x12+154+48 +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:
 }
 
 # First run: switch the metronome on and let the autosave write it.
@@ -87,7 +88,7 @@ for _ in $(seq 50); do [[ "$(window_name "$main")" == *"*" ]] && break; sleep 0.
 [ -f "$recovery" ] || fail "the recovery file went before the work was saved"
 
 sleep 0.5
-brightness=$(click_icon_brightness "$main" e2e-recovery-restored) || fail "no screenshot"
-[ "$brightness" -lt 128 ] || fail "the metronome is not on after the restore (icon brightness $brightness)"
+brightness=$(click_face_brightness "$main" e2e-recovery-restored) || fail "no screenshot"
+[ "$brightness" -gt 110 ] || fail "the metronome is not on after the restore (face brightness $brightness)"
 
 echo "1 passed, 0 failed"
