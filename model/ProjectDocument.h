@@ -49,9 +49,9 @@ class DocumentObject;
 void readExtendedInsertParameters (DocumentObject object, StandardInsertParameters& parameters);
 
 // The largest document saved or opened, in bytes. A million notes make some 125 MB, so no project
-// comes near it, while a load needs about three times its document in memory (bench/
-// LargeDocumentBench): the limit keeps that within what a computer has. A save refuses to write a
-// larger document and an open refuses to read one, each with a message that gives the size.
+// comes near it, while a load needs about three times its document in memory (loadLargeDocument
+// in bench/ProjectDocumentBench): the limit keeps that within what a computer has. A save refuses
+// to write a larger document and an open refuses to read one, each with a message giving the size.
 constexpr std::uint64_t defaultMaximumDocumentBytes = 1'000'000'000;
 std::uint64_t maximumDocumentBytes();
 

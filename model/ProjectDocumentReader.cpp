@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <string_view>
 #include <vector>
 
 namespace pedagogical
@@ -307,10 +307,10 @@ bool checkAcrossSections (ReadContext& ctx, ProjectModel& m)
     struct Id
     {
         std::uint64_t head;
-        std::string_view text;
+        const char* text;
 
-        bool operator< (const Id& other) const noexcept { return head != other.head ? head < other.head : text < other.text; }
-        bool operator== (const Id& other) const noexcept { return head == other.head && text == other.text; }
+        bool operator< (const Id& other) const noexcept { return head != other.head ? head < other.head : std::strcmp (text, other.text) < 0; }
+        bool operator== (const Id& other) const noexcept { return head == other.head && std::strcmp (text, other.text) == 0; }
     };
 
     size_t count = m.tracks.size() + m.instrumentTracks.size() + m.auxTracks.size() + m.groupTracks.size()
@@ -327,11 +327,15 @@ bool checkAcrossSections (ReadContext& ctx, ProjectModel& m)
     ids.reserve (count);
     const auto add = [&ids] (const juce::String& id)
     {
-        const std::string_view text (id.toRawUTF8(), id.getNumBytesAsUTF8());
+        const auto* text = id.toRawUTF8();
         std::uint64_t head = 0;
+        bool ended = false;
 
         for (size_t i = 0; i < 8; ++i)
-            head = (head << 8) | (i < text.size() ? (unsigned char) text[i] : 0u);
+        {
+            ended = ended || text[i] == 0;
+            head = (head << 8) | (ended ? 0u : (unsigned char) text[i]);
+        }
 
         ids.push_back ({ head, text });
     };
@@ -368,7 +372,7 @@ bool checkAcrossSections (ReadContext& ctx, ProjectModel& m)
 
     std::sort (ids.begin(), ids.end());
 
-    if ((! ids.empty() && ids.front().text.empty()) || std::adjacent_find (ids.begin(), ids.end()) != ids.end())
+    if ((! ids.empty() && *ids.front().text == 0) || std::adjacent_find (ids.begin(), ids.end()) != ids.end())
         return ctx.fail (fr (u8"Le manifeste contient des identifiants dupliqués."));
 
     const auto audioClipIdExists = [&m] (const juce::String& id)

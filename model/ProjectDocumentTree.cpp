@@ -233,21 +233,12 @@ private:
 
         ++p; // '{'
         set (node, Kind::object, key);
-        skipWhitespace();
 
         // The keys seen so far, for the first ids (a project's keys all fit).
         std::array<std::uint64_t, 4> seen {};
         bool unique = true;
 
-        if (p != e && *p == '}')
-        {
-            ++p;
-            node.after = cursor;
-            node.kindAndKey |= Node::uniqueKeys;
-            return true;
-        }
-
-        for (;;)
+        const bool parsed = parseElements (node, '}', [&]
         {
             skipWhitespace();
 
@@ -275,35 +266,13 @@ private:
                 return false;
 
             ++p;
+            return parseValue (*allocate(), memberKey, depth);
+        });
 
-            if (node.count == maximumCount || ! parseValue (*allocate(), memberKey, depth))
-                return false;
+        if (parsed && unique)
+            node.kindAndKey |= Node::uniqueKeys;
 
-            ++node.count;
-            skipWhitespace();
-
-            if (p == e)
-                return false;
-
-            if (*p == ',')
-            {
-                ++p;
-                continue;
-            }
-
-            if (*p == '}')
-            {
-                ++p;
-                node.after = cursor;
-
-                if (unique)
-                    node.kindAndKey |= Node::uniqueKeys;
-
-                return true;
-            }
-
-            return false;
-        }
+        return parsed;
     }
 
     bool parseArray (Node& node, std::uint32_t key, int depth)
@@ -313,9 +282,17 @@ private:
 
         ++p; // '['
         set (node, Kind::array, key);
+        return parseElements (node, ']', [&] { return parseValue (*allocate(), 0, depth); });
+    }
+
+    // The elements of a container up to its closing character, separated by commas, each parsed
+    // by parseElement; p just past the opening character.
+    template <typename ParseElement>
+    bool parseElements (Node& node, char close, ParseElement&& parseElement)
+    {
         skipWhitespace();
 
-        if (p != e && *p == ']')
+        if (p != e && *p == close)
         {
             ++p;
             node.after = cursor;
@@ -324,7 +301,7 @@ private:
 
         for (;;)
         {
-            if (node.count == maximumCount || ! parseValue (*allocate(), 0, depth))
+            if (node.count == maximumCount || ! parseElement())
                 return false;
 
             ++node.count;
@@ -339,7 +316,7 @@ private:
                 continue;
             }
 
-            if (*p == ']')
+            if (*p == close)
             {
                 ++p;
                 node.after = cursor;

@@ -28,12 +28,12 @@ bool isBackupName (const juce::String& name, const juce::File& projectFile)
         return false;
 
     const auto stamp = name.substring (stem.length(), name.length() - extension.length());
-    const auto underscore = stamp.indexOfChar ('_');
-    const auto time = underscore < 0 ? stamp : stamp.substring (0, underscore);
-    const auto clash = underscore < 0 ? juce::String ("2") : stamp.substring (underscore + 1);
+    const auto time = stamp.upToFirstOccurrenceOf ("_", false, false);
+    const auto clash = stamp.fromFirstOccurrenceOf ("_", true, false);
+    const auto digits = juce::String ("0123456789");
 
-    return time.length() == 15 && time[8] == '-' && time.removeCharacters ("-").containsOnly ("0123456789")
-        && clash.isNotEmpty() && clash.containsOnly ("0123456789");
+    return time.length() == 15 && time[8] == '-' && time.removeCharacters ("-").containsOnly (digits)
+        && (clash.isEmpty() || (clash.length() > 1 && clash.substring (1).containsOnly (digits)));
 }
 
 // Copies the current file into "Backups" under a time-stamped name, through a temporary file like
