@@ -50,12 +50,16 @@ struct Node
 
 static_assert (sizeof (Node) == 16);
 
-// Length and the first and last eight bytes tell a document's keys apart; cheaper than hashing
-// every byte of each of the hundreds of thousands of keys.
+// A key of at most sixteen bytes is hashed from its length and its first and last eight bytes,
+// which cover it whole; a longer one from all its bytes, so that keys differing only in their
+// middle do not all fall together.
 struct KeyHash
 {
     size_t operator() (std::string_view text) const noexcept
     {
+        if (text.size() > 16)
+            return std::hash<std::string_view>() (text);
+
         std::uint64_t head = 0, tail = 0;
         const auto n = std::min<size_t> (text.size(), 8);
         std::memcpy (&head, text.data(), n);
