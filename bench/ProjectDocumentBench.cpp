@@ -243,8 +243,9 @@ double peakBytesOfOneLoad (const juce::File& file)
     return grown;
 }
 
-// Argument: notes per MIDI clip (1,250 make about 50 MB, 5,000 about 200 MB). Counters: the
-// document's size and the peak memory of one load, in megabytes and per byte of the document.
+// Argument: notes per MIDI clip (50 give the large project's 3 MB, 1,250 about 50 MB, 5,000 about
+// 200 MB). Counters: the document's size and the peak memory of one load, in megabytes and per
+// byte of the document.
 void loadLargeDocument (benchmark::State& state)
 {
     BenchFolder bench;
@@ -324,6 +325,6 @@ void importFiftyThousandNoteMidiFile (benchmark::State& state)
 BENCHMARK (importFiftyThousandNoteMidiFile)->Unit (benchmark::kMillisecond);
 BENCHMARK (saveLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargeProject)->Unit (benchmark::kMillisecond);
-BENCHMARK (loadLargeDocument)->Arg (1'250)->Arg (5'000)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (loadLargeDocument)->Arg (50)->Arg (1'250)->Arg (5'000)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (documentTextOfLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (modifiedStateCheckOfLargeProject)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
