@@ -1,5 +1,6 @@
 // Load and save times of a large project: 64 tracks, 2,000 audio clips, 20,000 notes; the
-// import of a 50,000-note MIDI file.
+// import of a 50,000-note MIDI file; and the time and peak memory of opening documents far larger
+// than a project usually grows (about 50 MB and 200 MB, mostly notes, as long MIDI imports leave).
 
 #include "model/ProjectDocument.h"
 #include "model/ProjectDocumentJson.h"
@@ -8,12 +9,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
 using namespace pedagogical;
 
-ProjectModel largeProject()
+// With more notes per MIDI clip, the clips grow longer to hold them.
+ProjectModel largeProject (int notesPerClip = 50)
 {
     ProjectModel m;
     int id = 0;
@@ -54,16 +60,18 @@ ProjectModel largeProject()
         track.id = nextId();
         track.name = "Instrument " + juce::String (t + 1);
 
+        const auto clipBeats = 16.0 * std::ceil ((notesPerClip * 0.3 + 1.0) / 16.0);
+
         for (int c = 0; c < 25; ++c)
         {
             MidiClip clip;
             clip.id = nextId();
             clip.name = "Motif";
-            clip.startBeats = c * 16.0;
-            clip.lengthBeats = 16.0;
-            clip.sourceLengthBeats = 16.0;
+            clip.startBeats = c * clipBeats;
+            clip.lengthBeats = clipBeats;
+            clip.sourceLengthBeats = clipBeats;
 
-            for (int n = 0; n < 50; ++n) // 16 x 25 x 50 = 20,000 notes
+            for (int n = 0; n < notesPerClip; ++n) // 16 x 25 x 50 = 20,000 notes by default
             {
                 MidiNote note;
                 note.id = nextId();
@@ -170,6 +178,106 @@ void modifiedStateCheckOfLargeProject (benchmark::State& state)
     if (! same)
         state.SkipWithError ("the models should give the same text");
 }
+// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
+double statusBytes (const char* field)
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/status").loadFileAsString());
+
+    for (const auto& line : lines)
+        if (line.startsWith (juce::String (field) + ":"))
+            return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue() * 1024.0;
+
+    return 0.0;
+}
+
+// How much the peak resident memory grows while one load runs, measured in a child process so
+// that each load starts from the same memory and leaves nothing behind. Negative on failure.
+double peakBytesOfOneLoad (const juce::File& file)
+{
+    int ends[2];
+
+    if (pipe (ends) != 0)
+        return -1.0;
+
+    const auto child = fork();
+
+    if (child == 0)
+    {
+        // Free heap pages of the parent would be reused unseen: hand them back, then count
+        // the peak from here.
+        malloc_trim (0);
+
+        if (auto* clear = std::fopen ("/proc/self/clear_refs", "w"))
+        {
+            std::fputs ("5", clear);
+            std::fclose (clear);
+        }
+
+        const auto before = statusBytes ("VmRSS");
+        double grown = -1.0;
+
+        {
+            ProjectModel model;
+            juce::String error;
+
+            if (model.loadFromFile (file, error))
+                grown = statusBytes ("VmHWM") - before;
+        }
+
+        [[maybe_unused]] const auto written = write (ends[1], &grown, sizeof (grown));
+        _exit (0);
+    }
+
+    close (ends[1]);
+    double grown = -1.0;
+
+    if (child < 0 || read (ends[0], &grown, sizeof (grown)) != (ssize_t) sizeof (grown))
+        grown = -1.0;
+
+    close (ends[0]);
+
+    if (child > 0)
+        waitpid (child, nullptr, 0);
+
+    return grown;
+}
+
+// Argument: notes per MIDI clip (50 give the large project's 3 MB, 1,250 about 50 MB, 5,000 about
+// 200 MB). Counters: the document's size and the peak memory of one load, in megabytes and per
+// byte of the document.
+void loadLargeDocument (benchmark::State& state)
+{
+    BenchFolder bench;
+    const auto file = bench.folder.getChildFile ("large.zendrel");
+    juce::String error;
+
+    if (! largeProject ((int) state.range (0)).saveToFile (file, error, false))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        ProjectModel model;
+
+        if (! model.loadFromFile (file, error))
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+
+        benchmark::DoNotOptimize (model.instrumentTracks.data());
+    }
+
+    const auto size = (double) file.getSize();
+    const auto peak = peakBytesOfOneLoad (file);
+    state.counters["documentMB"] = size / 1.0e6;
+    state.counters["peakMB"] = peak / 1.0e6;
+    state.counters["peakPerDocumentByte"] = peak / size;
+}
+
 // One track of four-note chords, a quarter beat apart.
 juce::MemoryBlock midiFileOfNotes (int noteCount)
 {
@@ -217,5 +325,6 @@ void importFiftyThousandNoteMidiFile (benchmark::State& state)
 BENCHMARK (importFiftyThousandNoteMidiFile)->Unit (benchmark::kMillisecond);
 BENCHMARK (saveLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargeProject)->Unit (benchmark::kMillisecond);
+BENCHMARK (loadLargeDocument)->Arg (50)->Arg (1'250)->Arg (5'000)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (documentTextOfLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (modifiedStateCheckOfLargeProject)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

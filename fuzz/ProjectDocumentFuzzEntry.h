@@ -24,6 +24,7 @@ inline const std::vector<Fragments>& documentReaderMessages()
         { u8"Le fichier de projet n’existe pas." },
         { u8"Ce document JSON n’est pas identifié comme un projet Zendrel." },
         { u8"Ce fichier n’est pas un projet compatible (version 1, 2, 3, 4, 5, 6, 7 ou 8)." },
+        { u8"Ce document fait ", u8" Mo, au-delà des ", u8" Mo qu’un projet peut atteindre : l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur." },
         { u8"Le projet ne contient pas une liste de pistes valide." },
         { u8"La fréquence, la profondeur et le tempo doivent être des nombres." },
         { u8"La métrique doit être un objet JSON." },

@@ -85,6 +85,7 @@ std::vector<CompositeFrame> makeFrames()
         pair ("", " ne peut pas être écrit."),
         // Further messages built from fixed wording and names.
         pair ("La piste instrument « ", " » ne possède pas un état de sampler valide."),
+        pair ("Le fichier « ", " » est en lecture seule : il n’a pas été remplacé. Rendez-le modifiable ou enregistrez sous un autre nom."),
         pair ("Les boutons R et IN ont été désactivés sur : ", ". Leur entrée mémorisée reste affichée, mais elle n’est plus active sur cet ordinateur."),
         nameListPair ("Le monitoring du moteur audio est commun à cette entrée ; choisissez une autre entrée ou désactivez IN sur « ", " »."),
         // The selection explanations around a file or track name.
@@ -94,6 +95,11 @@ std::vector<CompositeFrame> makeFrames()
         // Frames with several names, tried only when no one-name frame fits.
         multiName ({ "À ce tempo, les clips « ", " » et « ", " » se chevaucheraient. Écartez-les avant de changer le tempo." }),
         multiName ({ "Les clips « ", " » et « ", " » se chevauchent sur la piste « ", " »." }),
+        // A document refused for its size: its size and the limit, in megabytes.
+        multiName ({ "Ce document fait ", " Mo, au-delà des ",
+                     " Mo qu’un projet peut atteindre : l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur." }),
+        multiName ({ "Ce projet ferait un document de ", " Mo, au-delà des ",
+                     " Mo qu’un projet peut atteindre pour être rouvert. Rien n’a été écrit : retirez des notes ou des clips avant d’enregistrer." }),
         multiName ({ "Clips audio attendus : ", " · clips audio utilisables créés : ",
                      ". Vérifiez l’interface, les autorisations d’entrée et l’espace disque avant de recommencer." }),
         multiName ({ "Le monitoring du moteur audio est commun à cette entrée ; choisissez une autre entrée ou laissez IN désactivé sur « ",

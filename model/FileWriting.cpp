@@ -49,24 +49,22 @@ juce::File temporarySiblingFor (const juce::File& target)
     return target.getSiblingFile (temporaryPrefixFor (target) + digits + ".tmp");
 }
 
-bool isTemporarySiblingOf (const juce::String& name, const juce::File& target)
+// The name of the file a temporary file of ours stood for (".x.<16 hex digits>.tmp" gives "x"),
+// or nothing when the name is not one of ours.
+juce::String targetNameOfTemporary (const juce::String& name)
 {
-    const auto prefix = temporaryPrefixFor (target);
+    const int tail = 1 + temporaryDigits + 4;   // ".<digits>.tmp"
 
-    if (! name.startsWith (prefix) || ! name.endsWith (".tmp"))
-        return false;
+    if (! name.startsWithChar ('.') || ! name.endsWith (".tmp") || name.length() < 2 + tail
+        || name[name.length() - tail] != '.')
+        return {};
 
-    const auto digits = name.substring (prefix.length(), name.length() - 4);
-    return digits.length() == temporaryDigits && digits.containsOnly ("0123456789abcdef");
-}
+    const auto digits = name.substring (name.length() - tail + 1, name.length() - 4);
 
-// Temporary files of earlier writes of target that never reached their rename.
-void removeStaleTemporaryFiles (const juce::File& target)
-{
-    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*",
-                                                             juce::File::findFiles))
-        if (isTemporarySiblingOf (entry.getFile().getFileName(), target))
-            entry.getFile().deleteFile();
+    if (! digits.containsOnly ("0123456789abcdef"))
+        return {};
+
+    return name.substring (1, name.length() - tail);
 }
 
 // The permission bits of an existing regular file, or -1.
@@ -291,23 +289,32 @@ FileReplacement replaceFileCompletely (const juce::File& target, const std::func
     }
 
     syncFolder (target.getParentDirectory());
-    removeStaleTemporaryFiles (target);
+    removeStaleTemporaryFiles (target.getParentDirectory(), [&target] (const juce::String& name)
+    {
+        return name == target.getFileName();
+    });
     return FileReplacement::replaced;
 }
 
-bool copyFileCompletely (const juce::File& source, const juce::File& target)
+void removeStaleTemporaryFiles (const juce::File& folder, const std::function<bool (const juce::String&)>& isTarget)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    {
+        const auto targetName = targetNameOfTemporary (entry.getFile().getFileName());
+
+        if (targetName.isNotEmpty() && isTarget (targetName))
+            entry.getFile().deleteFile();
+    }
+}
+
+bool copyFileInto (const juce::File& source, CheckedFileOutput& out)
 {
     juce::FileInputStream in (source);
 
-    if (in.failedToOpen() || ! target.deleteFile())
+    if (in.failedToOpen())
         return false;
 
     const auto sourceSize = in.getTotalLength();
-    CheckedFileOutput out (target, true);
-
-    if (! out.openedOk())
-        return false;
-
     juce::HeapBlock<char> chunk (bufferBytes);
 
     for (;;)
@@ -315,7 +322,7 @@ bool copyFileCompletely (const juce::File& source, const juce::File& target)
         const auto count = in.read (chunk.get(), (int) bufferBytes);
 
         if (count < 0 || ! in.getStatus().wasOk())
-            return false;   // out deletes its file
+            return false;
 
         if (count == 0)
             break;
@@ -325,10 +332,22 @@ bool copyFileCompletely (const juce::File& source, const juce::File& target)
     }
 
     // A source that changed size while being read gives no faithful copy.
-    if (! in.isExhausted() || out.getPosition() != sourceSize)
+    return in.isExhausted() && out.getPosition() == sourceSize;
+}
+
+bool copyFileCompletely (const juce::File& source, const juce::File& target)
+{
+    if (! source.existsAsFile() || ! target.deleteFile())
         return false;
 
-    if (out.finish() && fileHasSizeOnDisk (target, sourceSize))
+    CheckedFileOutput out (target, true);
+
+    if (! out.openedOk() || ! copyFileInto (source, out))
+        return false;   // out deletes its file
+
+    const auto size = out.getPosition();
+
+    if (out.finish() && fileHasSizeOnDisk (target, size))
         return true;
 
     target.deleteFile();

@@ -84,6 +84,13 @@ enum class FileReplacement { replaced, cannotWrite, cannotReplace };
     On any failure target is unchanged and no temporary file remains. */
 FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write);
 
+// Removes the temporary files that writes into folder left when they were cut short, for the
+// targets whose names isTarget accepts; other files, even similar ones, stay.
+void removeStaleTemporaryFiles (const juce::File& folder, const std::function<bool (const juce::String& targetName)>& isTarget);
+
+// Writes source's bytes into out; false when source cannot be read whole or changed size meanwhile.
+bool copyFileInto (const juce::File& source, CheckedFileOutput& out);
+
 // Copies source to target byte for byte and answers true only when every byte reached the disk
 // and the copy has the source's size (juce::File::copyFileTo ignores write errors). On failure
 // whatever was written under target is deleted.

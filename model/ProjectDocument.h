@@ -42,26 +42,34 @@ inline const juce::Identifier& documentKey (const char* literal)
 // Sets the thirteen later keys of the insert block (low frequency through compressor output gain).
 void writeExtendedInsertParameters (juce::DynamicObject& object, const StandardInsertParameters& parameters);
 
-// Stores each of those thirteen keys present in the object; absent keys leave the field alone.
-// Types are the caller's to test first.
-void readExtendedInsertParameters (const juce::DynamicObject& object, StandardInsertParameters& parameters);
+class DocumentObject;
 
-// The largest document read, in bytes: ten times a project of 64 tracks, 2,000 clips and 20,000
-// notes. A larger one is refused with the incompatible-document message before anything of it is
-// read or parsed; that bounds what a hostile document can cost (its parsed values take at most
-// some thirty times its size, under a gigabyte).
-constexpr size_t maximumDocumentBytes = 32 * 1024 * 1024;
+// Stores each of those thirteen keys present in the object of a parsed document; absent keys
+// leave the field alone. Types are the caller's to test first.
+void readExtendedInsertParameters (DocumentObject object, StandardInsertParameters& parameters);
+
+// The largest document saved or opened, in bytes. A million notes make some 125 MB, so no project
+// comes near it, while a load needs about three times its document in memory (loadLargeDocument
+// in bench/ProjectDocumentBench): the limit keeps that within what a computer has. A save refuses
+// to write a larger document and an open refuses to read one, each with a message giving the size.
+constexpr std::uint64_t defaultMaximumDocumentBytes = 1'000'000'000;
+std::uint64_t maximumDocumentBytes();
+
+// Sets the limit for the whole process (tests lower it rather than write gigabytes); returns the
+// previous one.
+std::uint64_t setMaximumDocumentBytes (std::uint64_t bytes);
+
+// The refusals of a document too large, naming its size and the limit in megabytes.
+juce::String documentTooLargeToOpenMessage (std::uint64_t documentBytes);
+juce::String documentTooLargeToSaveMessage (std::uint64_t documentBytes);
 
 // The document's text exactly as formatDocumentJson (model.toJson()) gives it, written straight from
 // the model. With projectFolder, media paths below it are written relative to it, as a save stores them.
 std::string writeProjectDocumentText (const ProjectModel& model, const juce::File* projectFolder = nullptr);
 
-// Reads a parsed document into a fresh model, which replaces `model` only when every check passed.
-// Relative media paths are resolved against documentFolder. On failure `error` receives one message.
-bool readProjectDocument (const juce::var& root, const juce::File& documentFolder,
-                          ProjectModel& model, juce::String& error);
-
-// The same from the document's bytes (UTF-8); unreadable text gets the incompatible-document message.
+// Reads a document's bytes (UTF-8) into a fresh model, which replaces `model` only when every check
+// passed. Relative media paths are resolved against documentFolder. On failure `error` receives one
+// message: unreadable text gets the incompatible-document one.
 bool readProjectDocumentText (const char* utf8, size_t numBytes, const juce::File& documentFolder,
                               ProjectModel& model, juce::String& error);
 

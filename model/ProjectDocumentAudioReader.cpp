@@ -28,40 +28,40 @@ bool clipValuesValid (const AudioClip& c, double projectRate)
         && isFiniteInRange (c.gainDb, -24.0, 12.0);
 }
 
-bool readAudioClip (const juce::var& element, double tempo, double projectRate, ReadContext& ctx, AudioClip& clip)
+bool readAudioClip (DocumentValue element, double tempo, double projectRate, ReadContext& ctx, AudioClip& clip)
 {
-    const auto* o = element.getDynamicObject();
+    const auto o = element.object();
 
-    if (! hasStringProperties (o, { "id", "name", "source" }) || ! optionalStringPropertiesValid (*o, { "repeatSourceId" }))
+    if (! hasStringProperties (o, { "id", "name", "source" }) || ! optionalStringPropertiesValid (o, { "repeatSourceId" }))
         return ctx.fail (fr (u8"Un clip du projet est invalide."));
 
-    clip.id = text (*o, "id");
-    clip.name = text (*o, "name");
+    clip.id = text (o, "id");
+    clip.name = text (o, "name");
 
-    const auto sourceText = text (*o, "source");
+    const auto sourceText = text (o, "source");
 
     if (sourceText.trim().isNotEmpty())
         clip.source = resolveDocumentMediaPath (sourceText, ctx.documentFolder);
 
-    clip.startSeconds = number (*o, "startSeconds");
-    clip.startBeats = has (*o, "startBeats") ? number (*o, "startBeats") : clip.startSeconds * tempo / 60.0;
-    clip.durationSeconds = number (*o, "durationSeconds");
-    clip.sourceOffsetSeconds = number (*o, "sourceOffsetSeconds");
-    clip.sourceDurationSeconds = number (*o, "sourceDurationSeconds");
-    clip.sourceSampleRate = has (*o, "sourceSampleRate") ? number (*o, "sourceSampleRate") : 0.0;
-    clip.fadeInSeconds = number (*o, "fadeInSeconds");
-    clip.fadeOutSeconds = number (*o, "fadeOutSeconds");
-    clip.gainDb = number (*o, "gainDb");
-    clip.repeatSourceId = text (*o, "repeatSourceId");
+    clip.startSeconds = number (o, "startSeconds");
+    clip.startBeats = has (o, "startBeats") ? number (o, "startBeats") : clip.startSeconds * tempo / 60.0;
+    clip.durationSeconds = number (o, "durationSeconds");
+    clip.sourceOffsetSeconds = number (o, "sourceOffsetSeconds");
+    clip.sourceDurationSeconds = number (o, "sourceDurationSeconds");
+    clip.sourceSampleRate = has (o, "sourceSampleRate") ? number (o, "sourceSampleRate") : 0.0;
+    clip.fadeInSeconds = number (o, "fadeInSeconds");
+    clip.fadeOutSeconds = number (o, "fadeOutSeconds");
+    clip.gainDb = number (o, "gainDb");
+    clip.repeatSourceId = text (o, "repeatSourceId");
 
-    if (! optionalBoolPropertiesValid (*o, { "enabled" }) || (ctx.version >= 8 && ! has (*o, "enabled")))
+    if (! optionalBoolPropertiesValid (o, { "enabled" }) || (ctx.version >= 8 && ! has (o, "enabled")))
         return ctx.fail (quoted (u8"Le clip « ", clip.name, u8" » possède un état d’activation mal typé."));
 
-    clip.enabled = ! has (*o, "enabled") || flag (*o, "enabled");
+    clip.enabled = ! has (o, "enabled") || flag (o, "enabled");
 
     const bool valid = hasNumberProperties (o, { "startSeconds", "durationSeconds", "sourceOffsetSeconds",
                                                  "sourceDurationSeconds", "fadeInSeconds", "fadeOutSeconds", "gainDb" })
-                    && optionalNumberPropertiesValid (*o, { "startBeats", "sourceSampleRate" })
+                    && optionalNumberPropertiesValid (o, { "startBeats", "sourceSampleRate" })
                     && clip.id.isNotEmpty()
                     && ! isBlankName (clip.name)
                     && sourceText.trim().isNotEmpty()
@@ -74,7 +74,7 @@ bool readAudioClip (const juce::var& element, double tempo, double projectRate, 
     return true;
 }
 
-bool readCrossfades (const juce::DynamicObject& o, ReadContext& ctx, AudioTrack& track)
+bool readCrossfades (DocumentObject o, ReadContext& ctx, AudioTrack& track)
 {
     if (! has (o, "crossfades"))
         return true;
@@ -84,17 +84,17 @@ bool readCrossfades (const juce::DynamicObject& o, ReadContext& ctx, AudioTrack&
     if (! isArrayOfObjects (crossfades))
         return ctx.fail (quoted (u8"La liste des crossfades de la piste « ", track.name, u8" » est invalide."));
 
-    for (const auto& element : *crossfades.getArray())
+    for (const auto element : crossfades.array())
     {
-        const auto* x = element.getDynamicObject();
+        const auto x = element.object();
 
         if (! hasStringProperties (x, { "leftClipId", "rightClipId" }) || ! hasNumberProperties (x, { "durationSeconds" }))
             return ctx.fail (quoted (u8"La durée d’un crossfade de la piste « ", track.name, u8" » doit être un nombre."));
 
         Crossfade crossfade;
-        crossfade.leftClipId = text (*x, "leftClipId");
-        crossfade.rightClipId = text (*x, "rightClipId");
-        crossfade.durationSeconds = number (*x, "durationSeconds");
+        crossfade.leftClipId = text (x, "leftClipId");
+        crossfade.rightClipId = text (x, "rightClipId");
+        crossfade.durationSeconds = number (x, "durationSeconds");
         track.crossfades.push_back (crossfade);
     }
 
@@ -124,34 +124,34 @@ bool readCrossfades (const juce::DynamicObject& o, ReadContext& ctx, AudioTrack&
     return true;
 }
 
-bool readAudioTrack (const juce::var& element, const ProjectModel& model, ReadContext& ctx, AudioTrack& track)
+bool readAudioTrack (DocumentValue element, const ProjectModel& model, ReadContext& ctx, AudioTrack& track)
 {
-    const auto* o = element.getDynamicObject();
+    const auto o = element.object();
 
-    if (! hasStringProperties (o, { "id", "name", "output" }) || ! optionalStringPropertiesValid (*o, { "type", "inputName" }))
+    if (! hasStringProperties (o, { "id", "name", "output" }) || ! optionalStringPropertiesValid (o, { "type", "inputName" }))
         return ctx.fail (fr (u8"Une piste audio possède un champ texte mal typé."));
 
-    if (has (*o, "type") && text (*o, "type") != "audio")
+    if (has (o, "type") && text (o, "type") != "audio")
         return ctx.fail (fr (u8"Une entrée de la liste des pistes audio déclare un type contradictoire."));
 
-    if (! hasWholeNumberProperties (o, { "channels" }) || ! stripBlockTypesValid (*o))
+    if (! hasWholeNumberProperties (o, { "channels" }) || ! stripBlockTypesValid (o))
         return ctx.fail (fr (u8"Une piste possède un format mono/stéréo ou un paramètre numérique invalide."));
 
-    const auto channels = wholeNumber (*o, "channels");
+    const auto channels = wholeNumber (o, "channels");
 
     if (channels != 1 && channels != 2)
         return ctx.fail (fr (u8"Une piste possède un format mono/stéréo ou un paramètre numérique invalide."));
 
-    track.id = text (*o, "id");
-    track.name = text (*o, "name");
+    track.id = text (o, "id");
+    track.name = text (o, "name");
 
     if (track.id.isEmpty() || isBlankName (track.name))
         return ctx.fail (fr (u8"Une piste audio ne possède pas de nom ou d’identifiant stable."));
 
     track.channels = channels;
-    track.output = text (*o, "output");
-    readStripBlock (*o, track);
-    track.inputName = text (*o, "inputName");
+    track.output = text (o, "output");
+    readStripBlock (o, track);
+    track.inputName = text (o, "inputName");
 
     if (! stripLevelsInRange (track.volumeDb, track.pan, track.delaySendDb, track.reverbSendDb))
         return ctx.fail (quoted (u8"La piste « ", track.name, u8" » possède un fader, un panoramique ou un send hors limites."));
@@ -162,12 +162,12 @@ bool readAudioTrack (const juce::var& element, const ProjectModel& model, ReadCo
     if (! validateInsertParameters (track.inserts, ctx.version))
         return ctx.fail (quoted (u8"La piste « ", track.name, u8" » possède un paramètre d’EQ ou de compresseur hors limites."));
 
-    const auto clips = get (*o, "clips");
+    const auto clips = get (o, "clips");
 
     if (! clips.isArray())
         return ctx.fail (fr (u8"Une piste ne contient pas une liste de clips valide."));
 
-    for (const auto& clipElement : *clips.getArray())
+    for (const auto clipElement : clips.array())
     {
         AudioClip clip;
 
@@ -190,13 +190,13 @@ bool readAudioTrack (const juce::var& element, const ProjectModel& model, ReadCo
                              + fr (u8" » se chevauchent sur la piste « ") + track.name + fr (u8" »."));
     }
 
-    return readCrossfades (*o, ctx, track);
+    return readCrossfades (o, ctx, track);
 }
 } // namespace
 
-bool readAudioTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model)
+bool readAudioTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model)
 {
-    for (const auto& element : *get (root, "tracks").getArray())
+    for (const auto element : get (root, "tracks").array())
     {
         AudioTrack track;
 

@@ -9,7 +9,7 @@ namespace pedagogical::documentreading
 namespace
 {
 // The delay feedback as percentage and dB, from either key, by the document's version.
-bool readFeedback (const juce::DynamicObject& o, ReadContext& ctx, AuxTrack& aux)
+bool readFeedback (DocumentObject o, ReadContext& ctx, AuxTrack& aux)
 {
     const bool hasPercent = has (o, "delayFeedbackPercent");
     const bool hasDb = has (o, "delayFeedbackDb");
@@ -52,7 +52,7 @@ bool readFeedback (const juce::DynamicObject& o, ReadContext& ctx, AuxTrack& aux
     return true;
 }
 
-bool readEnumeration (const juce::DynamicObject& o, const char* key, int (*fromName) (const juce::String&), int& field)
+bool readEnumeration (DocumentObject o, const char* key, int (*fromName) (const juce::String&), int& field)
 {
     if (! has (o, key))
         return true;
@@ -66,48 +66,48 @@ bool readEnumeration (const juce::DynamicObject& o, const char* key, int (*fromN
     return true;
 }
 
-bool readAuxTrack (const juce::var& element, size_t alreadyRead, ReadContext& ctx, AuxTrack& aux)
+bool readAuxTrack (DocumentValue element, size_t alreadyRead, ReadContext& ctx, AuxTrack& aux)
 {
-    const auto* o = element.getDynamicObject();
+    const auto o = element.object();
 
     if (! hasStringProperties (o, { "id", "name", "effect" })
-        || ! optionalStringPropertiesValid (*o, { "delayTimingMode", "delayNoteDivision", "reverbFamily" }))
+        || ! optionalStringPropertiesValid (o, { "delayTimingMode", "delayNoteDivision", "reverbFamily" }))
         return ctx.fail (fr (u8"Une piste auxiliaire possède un champ texte mal typé."));
 
     aux.delayFeedbackDb = -12.0;
     aux.delayFeedbackPercent = delayFeedbackDbToPercent (-12.0);
-    aux.id = text (*o, "id");
-    aux.name = text (*o, "name");
-    aux.effect = auxEffectFromName (text (*o, "effect"));
+    aux.id = text (o, "id");
+    aux.name = text (o, "name");
+    aux.effect = auxEffectFromName (text (o, "effect"));
 
     if (aux.effect < 0)
         return ctx.fail (quoted (u8"L’auxiliaire « ", aux.name, u8" » possède un traitement inconnu."));
 
     if (! hasNumberProperties (o, { "volumeDb" })
-        || ! optionalWholeNumberPropertiesValid (*o, { "delayLengthMs" })
-        || ! optionalNumberPropertiesValid (*o, { "delayFeedbackPercent", "delayFeedbackDb", "reverbRoomSize",
+        || ! optionalWholeNumberPropertiesValid (o, { "delayLengthMs" })
+        || ! optionalNumberPropertiesValid (o, { "delayFeedbackPercent", "delayFeedbackDb", "reverbRoomSize",
                                                   "reverbDamping", "reverbPreDelayMs", "reverbDecaySeconds",
                                                   "chorusDepthMs", "chorusSpeedHz", "chorusWidth" }))
         return ctx.fail (fr (u8"Le niveau ou un paramètre d’effet d’une piste auxiliaire doit être un nombre."));
 
-    if (! optionalBoolPropertiesValid (*o, { "muted", "effectEnabled", "delayPingPong" }))
+    if (! optionalBoolPropertiesValid (o, { "muted", "effectEnabled", "delayPingPong" }))
         return ctx.fail (fr (u8"L’état mute ou bypass d’une piste auxiliaire doit être booléen."));
 
-    aux.volumeDb = number (*o, "volumeDb");
-    aux.muted = flag (*o, "muted");
+    aux.volumeDb = number (o, "volumeDb");
+    aux.muted = flag (o, "muted");
 
-    if (has (*o, "effectEnabled"))
-        aux.effectEnabled = flag (*o, "effectEnabled");
+    if (has (o, "effectEnabled"))
+        aux.effectEnabled = flag (o, "effectEnabled");
 
-    if (! readEnumeration (*o, "delayTimingMode", delayTimingModeFromName, aux.delayTimingMode))
+    if (! readEnumeration (o, "delayTimingMode", delayTimingModeFromName, aux.delayTimingMode))
         return ctx.fail (fr (u8"Le mode temporel d’un Delay auxiliaire est inconnu."));
 
-    if (! readEnumeration (*o, "delayNoteDivision", delayNoteDivisionFromName, aux.delayNoteDivision))
+    if (! readEnumeration (o, "delayNoteDivision", delayNoteDivisionFromName, aux.delayNoteDivision))
         return ctx.fail (fr (u8"La division temporelle d’un Delay auxiliaire est inconnue."));
 
-    if (has (*o, "delayLengthMs"))
+    if (has (o, "delayLengthMs"))
     {
-        const auto length = wholeNumber (*o, "delayLengthMs");
+        const auto length = wholeNumber (o, "delayLengthMs");
 
         if (length < 10 || length > 2000)
             return ctx.fail (quoted (u8"L’auxiliaire « ", aux.name,
@@ -116,19 +116,19 @@ bool readAuxTrack (const juce::var& element, size_t alreadyRead, ReadContext& ct
         aux.delayLengthMs = length;
     }
 
-    if (! readFeedback (*o, ctx, aux))
+    if (! readFeedback (o, ctx, aux))
         return false;
 
-    if (has (*o, "delayPingPong"))
-        aux.delayPingPong = flag (*o, "delayPingPong");
+    if (has (o, "delayPingPong"))
+        aux.delayPingPong = flag (o, "delayPingPong");
 
-    if (! readEnumeration (*o, "reverbFamily", reverbFamilyFromName, aux.reverbFamily))
+    if (! readEnumeration (o, "reverbFamily", reverbFamilyFromName, aux.reverbFamily))
         return ctx.fail (fr (u8"La famille d’une réverbération auxiliaire est inconnue."));
 
     const auto readIfPresent = [o] (const char* key, double& field)
     {
-        if (has (*o, key))
-            field = number (*o, key);
+        if (has (o, key))
+            field = number (o, key);
     };
 
     readIfPresent ("reverbPreDelayMs", aux.reverbPreDelayMs);
@@ -161,27 +161,27 @@ bool readAuxTrack (const juce::var& element, size_t alreadyRead, ReadContext& ct
     return true;
 }
 
-bool readGroupTrack (const juce::var& element, size_t alreadyRead, ReadContext& ctx, GroupTrack& group)
+bool readGroupTrack (DocumentValue element, size_t alreadyRead, ReadContext& ctx, GroupTrack& group)
 {
-    const auto* o = element.getDynamicObject();
+    const auto o = element.object();
 
     if (! hasStringProperties (o, { "id", "name" }))
         return ctx.fail (fr (u8"Un groupe possède un champ texte mal typé."));
 
-    group.id = text (*o, "id");
-    group.name = text (*o, "name");
+    group.id = text (o, "id");
+    group.name = text (o, "name");
 
     if (! hasNumberProperties (o, { "volumeDb" })
-        || ! optionalNumberPropertiesValid (*o, insertNumberKeys())
-        || ! optionalBoolPropertiesValid (*o, { "muted", "eqEnabled", "compressorEnabled" })
-        || ! optionalBoolPropertiesValid (*o, insertBoolKeys()))
+        || ! optionalNumberPropertiesValid (o, insertNumberKeys())
+        || ! optionalBoolPropertiesValid (o, { "muted", "eqEnabled", "compressorEnabled" })
+        || ! optionalBoolPropertiesValid (o, insertBoolKeys()))
         return ctx.fail (fr (u8"Le niveau ou un paramètre d’insert d’un groupe doit être un nombre."));
 
-    group.volumeDb = number (*o, "volumeDb");
-    group.muted = flag (*o, "muted");
-    group.eqEnabled = flag (*o, "eqEnabled");
-    group.compressorEnabled = flag (*o, "compressorEnabled");
-    readInsertBlock (*o, group.inserts);
+    group.volumeDb = number (o, "volumeDb");
+    group.muted = flag (o, "muted");
+    group.eqEnabled = flag (o, "eqEnabled");
+    group.compressorEnabled = flag (o, "compressorEnabled");
+    readInsertBlock (o, group.inserts);
 
     const bool valid = group.id.isNotEmpty()
                     && ! isBlankName (group.name)
@@ -197,7 +197,7 @@ bool readGroupTrack (const juce::var& element, size_t alreadyRead, ReadContext& 
 }
 } // namespace
 
-bool readAuxTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model)
+bool readAuxTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model)
 {
     if (! has (root, "auxTracks"))
         return true;
@@ -207,7 +207,7 @@ bool readAuxTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectMo
     if (! isArrayOfObjects (list))
         return ctx.fail (fr (u8"La liste des pistes auxiliaires est invalide."));
 
-    for (const auto& element : *list.getArray())
+    for (const auto element : list.array())
     {
         AuxTrack aux;
 
@@ -220,7 +220,7 @@ bool readAuxTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectMo
     return true;
 }
 
-bool readGroupTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model)
+bool readGroupTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model)
 {
     if (! has (root, "groupTracks"))
         return true;
@@ -230,7 +230,7 @@ bool readGroupTracks (const juce::DynamicObject& root, ReadContext& ctx, Project
     if (! isArrayOfObjects (list))
         return ctx.fail (fr (u8"La liste des groupes est invalide."));
 
-    for (const auto& element : *list.getArray())
+    for (const auto element : list.array())
     {
         GroupTrack group;
 
@@ -243,7 +243,7 @@ bool readGroupTracks (const juce::DynamicObject& root, ReadContext& ctx, Project
     return true;
 }
 
-bool readMarkers (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model)
+bool readMarkers (DocumentObject root, ReadContext& ctx, ProjectModel& model)
 {
     if (! has (root, "markers"))
         return true;
@@ -253,21 +253,21 @@ bool readMarkers (const juce::DynamicObject& root, ReadContext& ctx, ProjectMode
     if (! isArrayOfObjects (list))
         return ctx.fail (fr (u8"La liste des repères est invalide."));
 
-    for (const auto& element : *list.getArray())
+    for (const auto element : list.array())
     {
-        const auto* o = element.getDynamicObject();
+        const auto o = element.object();
 
         if (! hasStringProperties (o, { "id", "name" }))
             return ctx.fail (fr (u8"Un repère possède un champ texte mal typé."));
 
         Marker marker;
-        marker.id = text (*o, "id");
-        marker.name = text (*o, "name").substring (0, maximumNameLength);
+        marker.id = text (o, "id");
+        marker.name = text (o, "name").substring (0, maximumNameLength);
 
         if (! hasNumberProperties (o, { "timeSeconds" }))
             return ctx.fail (fr (u8"La position d’un repère doit être un nombre."));
 
-        marker.timeSeconds = number (*o, "timeSeconds");
+        marker.timeSeconds = number (o, "timeSeconds");
 
         if (marker.id.isEmpty() || isBlankName (marker.name) || ! isFiniteInRange (marker.timeSeconds, 0.0, HUGE_VAL))
             return ctx.fail (fr (u8"Un repère ne possède pas de nom, d’identifiant stable ou de position valide."));

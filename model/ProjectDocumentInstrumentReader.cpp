@@ -10,30 +10,30 @@ namespace pedagogical::documentreading
 {
 namespace
 {
-bool readSynth (const juce::DynamicObject& track, const juce::String& trackName, ReadContext& ctx, SynthState& synth)
+bool readSynth (DocumentObject track, const juce::String& trackName, ReadContext& ctx, SynthState& synth)
 {
     if (! has (track, "synth") && ctx.version < 6)
         return true;
 
-    const auto* o = get (track, "synth").getDynamicObject();
+    const auto o = get (track, "synth").object();
 
-    if (o == nullptr)
+    if (! o)
         return ctx.fail (quoted (u8"La piste instrument « ", trackName, u8" » ne possède pas un état de synthétiseur valide."));
 
     if (! hasStringProperties (o, { "waveform" })
         || ! hasNumberProperties (o, { "cutoffHz", "resonance", "attackSeconds", "releaseSeconds", "masterLevelDb" }))
         return ctx.fail (fr (u8"Un paramètre du synthétiseur est mal typé."));
 
-    synth.waveform = waveformFromName (text (*o, "waveform"));
+    synth.waveform = waveformFromName (text (o, "waveform"));
 
     if (synth.waveform < 0)
         return ctx.fail (fr (u8"La forme d’onde du synthétiseur est inconnue."));
 
-    synth.cutoffHz = number (*o, "cutoffHz");
-    synth.resonance = number (*o, "resonance");
-    synth.attackSeconds = number (*o, "attackSeconds");
-    synth.releaseSeconds = number (*o, "releaseSeconds");
-    synth.masterLevelDb = number (*o, "masterLevelDb");
+    synth.cutoffHz = number (o, "cutoffHz");
+    synth.resonance = number (o, "resonance");
+    synth.attackSeconds = number (o, "attackSeconds");
+    synth.releaseSeconds = number (o, "releaseSeconds");
+    synth.masterLevelDb = number (o, "masterLevelDb");
 
     if (ctx.version >= 7)
     {
@@ -41,12 +41,12 @@ bool readSynth (const juce::DynamicObject& track, const juce::String& trackName,
             || ! hasNumberProperties (o, { "decaySeconds", "sustainLevel", "lfoRateHz", "lfoDepth" }))
             return ctx.fail (fr (u8"Un paramètre étendu du synthétiseur est mal typé."));
 
-        synth.octave = wholeNumber (*o, "octave");
-        synth.decaySeconds = number (*o, "decaySeconds");
-        synth.sustainLevel = number (*o, "sustainLevel");
-        synth.lfoRateHz = number (*o, "lfoRateHz");
-        synth.lfoDepth = number (*o, "lfoDepth");
-        synth.lfoTarget = lfoTargetFromName (text (*o, "lfoTarget"));
+        synth.octave = wholeNumber (o, "octave");
+        synth.decaySeconds = number (o, "decaySeconds");
+        synth.sustainLevel = number (o, "sustainLevel");
+        synth.lfoRateHz = number (o, "lfoRateHz");
+        synth.lfoDepth = number (o, "lfoDepth");
+        synth.lfoTarget = lfoTargetFromName (text (o, "lfoTarget"));
 
         if (synth.lfoTarget < 0)
             return ctx.fail (fr (u8"La destination du LFO du synthétiseur est inconnue."));
@@ -58,33 +58,33 @@ bool readSynth (const juce::DynamicObject& track, const juce::String& trackName,
     return true;
 }
 
-bool readSampler (const juce::DynamicObject& track, const juce::String& trackName, ReadContext& ctx, SamplerState& sampler)
+bool readSampler (DocumentObject track, const juce::String& trackName, ReadContext& ctx, SamplerState& sampler)
 {
     if (ctx.version < 7)
         return true;
 
-    const auto* o = get (track, "sampler").getDynamicObject();
+    const auto o = get (track, "sampler").object();
 
-    if (o == nullptr)
+    if (! o)
         return ctx.fail (quoted (u8"La piste instrument « ", trackName, u8" » ne possède pas un état de sampler valide."));
 
     if (! hasStringProperties (o, { "mode" })
         || ! hasNumberProperties (o, { "startRatio", "endRatio", "attackSeconds", "releaseSeconds" })
         || ! hasWholeNumberProperties (o, { "transposeSemitones" })
-        || ! has (*o, "reverse") || ! get (*o, "reverse").isBool())
+        || ! has (o, "reverse") || ! get (o, "reverse").isBool())
         return ctx.fail (fr (u8"Un paramètre du sampler est mal typé."));
 
-    sampler.mode = samplerModeFromName (text (*o, "mode"));
+    sampler.mode = samplerModeFromName (text (o, "mode"));
 
     if (sampler.mode < 0)
         return ctx.fail (fr (u8"Le mode de lecture du sampler est inconnu."));
 
-    sampler.startRatio = number (*o, "startRatio");
-    sampler.endRatio = number (*o, "endRatio");
-    sampler.transposeSemitones = wholeNumber (*o, "transposeSemitones");
-    sampler.attackSeconds = number (*o, "attackSeconds");
-    sampler.releaseSeconds = number (*o, "releaseSeconds");
-    sampler.reverse = flag (*o, "reverse");
+    sampler.startRatio = number (o, "startRatio");
+    sampler.endRatio = number (o, "endRatio");
+    sampler.transposeSemitones = wholeNumber (o, "transposeSemitones");
+    sampler.attackSeconds = number (o, "attackSeconds");
+    sampler.releaseSeconds = number (o, "releaseSeconds");
+    sampler.reverse = flag (o, "reverse");
 
     if (! sampler.isValid())
         return ctx.fail (fr (u8"Un paramètre du sampler est hors limites."));
@@ -92,56 +92,56 @@ bool readSampler (const juce::DynamicObject& track, const juce::String& trackNam
     return true;
 }
 
-bool readGroovebox (const juce::DynamicObject& track, const juce::String& trackName, ReadContext& ctx, GrooveboxState& groovebox)
+bool readGroovebox (DocumentObject track, const juce::String& trackName, ReadContext& ctx, GrooveboxState& groovebox)
 {
     if (! has (track, "groovebox") && ctx.version < 4)
         return true;
 
-    const auto* o = get (track, "groovebox").getDynamicObject();
+    const auto o = get (track, "groovebox").object();
 
-    if (o == nullptr)
+    if (! o)
         return ctx.fail (quoted (u8"La piste instrument « ", trackName, u8" » ne possède pas un état Groovebox valide."));
 
     if (! hasStringProperties (o, { "syncMode" }) || ! hasNumberProperties (o, { "standaloneTempo" }))
         return ctx.fail (fr (u8"Le mode ou le tempo de la Groovebox est mal typé."));
 
-    groovebox.syncMode = grooveboxSyncModeFromName (text (*o, "syncMode"));
-    groovebox.standaloneTempo = number (*o, "standaloneTempo");
+    groovebox.syncMode = grooveboxSyncModeFromName (text (o, "syncMode"));
+    groovebox.standaloneTempo = number (o, "standaloneTempo");
 
     if (groovebox.syncMode < 0 || ! isFiniteInRange (groovebox.standaloneTempo, 40.0, 240.0))
         return ctx.fail (fr (u8"Le mode ou le tempo autonome de la Groovebox est invalide."));
 
-    const auto* voices = get (*o, "voices").getArray();
+    const auto voices = get (o, "voices").array();
 
-    if (voices == nullptr || voices->size() != grooveboxVoiceCount)
+    if (! voices || voices.size() != grooveboxVoiceCount)
         return ctx.fail (fr (u8"La Groovebox doit contenir exactement six voix."));
 
     for (int i = 0; i < grooveboxVoiceCount; ++i)
     {
-        const auto* v = voices->getReference (i).getDynamicObject();
+        const auto v = voices[i].object();
 
         if (! hasStringProperties (v, { "voice" }) || ! hasNumberProperties (v, { "volumeDb" })
             || ! hasWholeNumberProperties (v, { "variant" }))
             return ctx.fail (fr (u8"Une voix de la Groovebox est mal typée."));
 
         auto& voice = groovebox.voices[(size_t) i];
-        voice.volumeDb = number (*v, "volumeDb");
-        voice.variant = wholeNumber (*v, "variant");
-        const auto* steps = get (*v, "steps").getArray();
+        voice.volumeDb = number (v, "volumeDb");
+        voice.variant = wholeNumber (v, "variant");
+        const auto steps = get (v, "steps").array();
 
-        if (text (*v, "voice") != grooveboxVoiceName (i) || ! isFiniteInRange (voice.volumeDb, -60.0, 6.0)
+        if (text (v, "voice") != grooveboxVoiceName (i) || ! isFiniteInRange (voice.volumeDb, -60.0, 6.0)
             || voice.variant < 0 || voice.variant >= grooveboxVariantCount (i)
-            || steps == nullptr || steps->size() != GrooveboxState::stepCount)
+            || ! steps || steps.size() != GrooveboxState::stepCount)
             return ctx.fail (fr (u8"Une voix de la Groovebox possède un nom, un volume, une variante ou huit pas invalides."));
 
         for (int s = 0; s < GrooveboxState::stepCount; ++s)
         {
-            const auto& step = steps->getReference (s);
+            const auto step = steps[s];
 
             if (! isWholeNumber (step))
                 return ctx.fail (fr (u8"Un niveau de pas de la Groovebox est mal typé."));
 
-            const auto level = (double) step;
+            const auto level = step.toDouble();
 
             if (level < 0.0 || level > GrooveboxState::maximumStepLevel)
                 return ctx.fail (fr (u8"Un niveau de pas de la Groovebox doit être compris entre 0 et 3."));
@@ -153,12 +153,12 @@ bool readGroovebox (const juce::DynamicObject& track, const juce::String& trackN
     return true;
 }
 
-bool readInstrumentTrack (const juce::var& element, ReadContext& ctx, InstrumentTrack& track)
+bool readInstrumentTrack (DocumentValue element, ReadContext& ctx, InstrumentTrack& track)
 {
-    const auto& o = *element.getDynamicObject();
+    const auto o = element.object();
 
-    if (! hasStringProperties (&o, { "id", "name", "instrument", "output" })
-        || (ctx.version >= 5 && ! hasStringProperties (&o, { "midiOutputId" }))
+    if (! hasStringProperties (o, { "id", "name", "instrument", "output" })
+        || (ctx.version >= 5 && ! hasStringProperties (o, { "midiOutputId" }))
         || ! optionalStringPropertiesValid (o, { "samplerSource", "midiInputId", "midiInputName", "midiOutputId", "midiOutputName" }))
         return ctx.fail (fr (u8"Une piste MIDI possède un champ texte mal typé."));
 
@@ -233,38 +233,31 @@ bool readInstrumentTrack (const juce::var& element, ReadContext& ctx, Instrument
     if (! isArrayOfObjects (clips))
         return ctx.fail (quoted (u8"La piste MIDI « ", track.name, u8" » ne contient pas une liste de clips valide."));
 
-    return readMidiClips (clips, track.name, ctx, track.clips);
+    return readMidiClips (clips.array(), track.name, ctx, track.clips);
 }
 
-bool readNote (const juce::var& element, const juce::String& clipName, double sourceLength, ReadContext& ctx, MidiNote& note)
+bool readNote (DocumentValue element, const juce::String& clipName, double sourceLength, ReadContext& ctx, MidiNote& note)
 {
     // Notes are most of a large document: each field is looked up once.
-    const auto* o = element.getDynamicObject();
-    const auto field = [o] (const char* key)
-    {
-        // JUCE 7 has no const getProperties(); the lookup itself is const.
-        return std::as_const (const_cast<juce::DynamicObject*> (o)->getProperties()).getVarPointer (documentKey (key));
-    };
+    const auto o = element.object();
+    const auto id = o.get ("id");
 
-    const auto* id = o != nullptr ? field ("id") : nullptr;
-
-    if (id == nullptr || ! id->isString())
+    if (! id.isString())
         return ctx.fail (quoted (u8"Une note du clip MIDI « ", clipName, u8" » possède un identifiant mal typé."));
 
-    const auto* noteNumber = field ("noteNumber");
-    const auto* velocity = field ("velocity");
-    const auto* startBeats = field ("startBeats");
-    const auto* lengthBeats = field ("lengthBeats");
+    const auto noteNumber = o.get ("noteNumber");
+    const auto velocity = o.get ("velocity");
+    const auto startBeats = o.get ("startBeats");
+    const auto lengthBeats = o.get ("lengthBeats");
 
-    if (noteNumber == nullptr || ! isWholeNumber (*noteNumber) || velocity == nullptr || ! isWholeNumber (*velocity)
-        || startBeats == nullptr || ! isNumber (*startBeats) || lengthBeats == nullptr || ! isNumber (*lengthBeats))
+    if (! isWholeNumber (noteNumber) || ! isWholeNumber (velocity) || ! isNumber (startBeats) || ! isNumber (lengthBeats))
         return ctx.fail (quoted (u8"Une note du clip MIDI « ", clipName, u8" » possède une valeur numérique mal typée."));
 
-    note.id = id->toString();
-    note.noteNumber = wholeNumber (*noteNumber);
-    note.velocity = wholeNumber (*velocity);
-    note.startBeats = (double) *startBeats;
-    note.lengthBeats = (double) *lengthBeats;
+    note.id = id.toString();
+    note.noteNumber = wholeNumber (noteNumber);
+    note.velocity = wholeNumber (velocity);
+    note.startBeats = startBeats.toDouble();
+    note.lengthBeats = lengthBeats.toDouble();
 
     const bool valid = note.id.isNotEmpty()
                     && note.noteNumber >= 0 && note.noteNumber <= 127
@@ -279,17 +272,17 @@ bool readNote (const juce::var& element, const juce::String& clipName, double so
     return true;
 }
 
-bool readMidiClip (const juce::var& element, const juce::String& trackName, ReadContext& ctx, MidiClip& clip)
+bool readMidiClip (DocumentValue element, const juce::String& trackName, ReadContext& ctx, MidiClip& clip)
 {
-    const auto& o = *element.getDynamicObject();
+    const auto o = element.object();
 
-    if (! hasStringProperties (&o, { "id", "name" }))
+    if (! hasStringProperties (o, { "id", "name" }))
         return ctx.fail (quoted (u8"Un clip MIDI de la piste « ", trackName, u8" » possède un champ texte mal typé."));
 
     clip.id = text (o, "id");
     clip.name = text (o, "name");
 
-    if (! hasNumberProperties (&o, { "startBeats", "lengthBeats" }))
+    if (! hasNumberProperties (o, { "startBeats", "lengthBeats" }))
         return ctx.fail (quoted (u8"Un clip MIDI de la piste « ", trackName, u8" » possède une position ou une durée mal typée."));
 
     if (! optionalNumberPropertiesValid (o, { "sourceOffsetBeats", "sourceLengthBeats" }))
@@ -322,9 +315,9 @@ bool readMidiClip (const juce::var& element, const juce::String& trackName, Read
     if (! isArrayOfObjects (notes))
         return ctx.fail (quoted (u8"Le clip MIDI « ", clip.name, u8" » ne contient pas une liste de notes valide."));
 
-    clip.notes.reserve ((size_t) notes.getArray()->size());
+    clip.notes.reserve ((size_t) notes.array().size());
 
-    for (const auto& noteElement : *notes.getArray())
+    for (const auto noteElement : notes.array())
     {
         MidiNote note;
 
@@ -338,9 +331,9 @@ bool readMidiClip (const juce::var& element, const juce::String& trackName, Read
 }
 } // namespace
 
-bool readMidiClips (const juce::var& clips, const juce::String& trackName, ReadContext& ctx, std::vector<MidiClip>& into)
+bool readMidiClips (DocumentArray clips, const juce::String& trackName, ReadContext& ctx, std::vector<MidiClip>& into)
 {
-    for (const auto& element : *clips.getArray())
+    for (const auto element : clips)
     {
         MidiClip clip;
 
@@ -360,7 +353,7 @@ bool readMidiClips (const juce::var& clips, const juce::String& trackName, ReadC
     return true;
 }
 
-bool readInstrumentTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model)
+bool readInstrumentTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model)
 {
     if (! has (root, "instrumentTracks"))
         return true;
@@ -370,7 +363,7 @@ bool readInstrumentTracks (const juce::DynamicObject& root, ReadContext& ctx, Pr
     if (! isArrayOfObjects (list))
         return ctx.fail (fr (u8"La liste des pistes MIDI et instruments est invalide."));
 
-    for (const auto& element : *list.getArray())
+    for (const auto element : list.array())
     {
         InstrumentTrack track;
 

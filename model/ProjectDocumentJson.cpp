@@ -1,7 +1,7 @@
 #include "model/ProjectDocumentJson.h"
+#include "model/ProjectDocumentTree.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -9,7 +9,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace pedagogical
 {
@@ -34,35 +33,15 @@ bool isValidUtf8 (const unsigned char* s, size_t n)
             }
         }
 
-        const auto c = s[i];
-
-        if (c < 0x80)
+        if (s[i] < 0x80)
         {
             ++i;
             continue;
         }
 
-        size_t length = 0;
-        uint32_t codePoint = 0;
-        uint32_t minimum = 0;
+        const auto length = strictUtf8SequenceLength (s + i, n - i);
 
-        if ((c & 0xe0) == 0xc0)      { length = 2; codePoint = c & 0x1fu; minimum = 0x80; }
-        else if ((c & 0xf0) == 0xe0) { length = 3; codePoint = c & 0x0fu; minimum = 0x800; }
-        else if ((c & 0xf8) == 0xf0) { length = 4; codePoint = c & 0x07u; minimum = 0x10000; }
-        else                         return false;
-
-        if (n - i < length)
-            return false;
-
-        for (size_t k = 1; k < length; ++k)
-        {
-            if ((s[i + k] & 0xc0) != 0x80)
-                return false;
-
-            codePoint = (codePoint << 6) | (s[i + k] & 0x3fu);
-        }
-
-        if (codePoint < minimum || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+        if (length == 0)
             return false;
 
         i += length;
@@ -70,479 +49,6 @@ bool isValidUtf8 (const unsigned char* s, size_t n)
 
     return true;
 }
-
-void appendUtf8 (std::string& out, uint32_t c)
-{
-    if (c < 0x80)
-    {
-        out += (char) c;
-    }
-    else if (c < 0x800)
-    {
-        out += (char) (0xc0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-    else if (c < 0x10000)
-    {
-        out += (char) (0xe0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-    else
-    {
-        out += (char) (0xf0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3f));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
-    }
-}
-
-class Parser
-{
-public:
-    Parser (const char* begin, const char* end) : p (begin), e (end) {}
-
-    std::optional<juce::var> parseDocument()
-    {
-        juce::var result;
-
-        if (! parseValue (result, 0))
-            return std::nullopt;
-
-        skipWhitespace();
-
-        if (p != e)
-            return std::nullopt;
-
-        return result;
-    }
-
-private:
-    const char* p;
-    const char* e;
-
-    // Keys repeat in every record; looking each up once keeps the global identifier pool out of the loop.
-    struct KeyHash
-    {
-        using is_transparent = void;
-        // Length and the first and last eight bytes tell the document's keys apart; cheaper than
-        // hashing every byte of each of the hundreds of thousands of keys.
-        size_t operator() (std::string_view text) const noexcept
-        {
-            uint64_t head = 0, tail = 0;
-            const auto n = std::min<size_t> (text.size(), 8);
-            std::memcpy (&head, text.data(), n);
-            std::memcpy (&tail, text.data() + text.size() - n, n);
-            return (size_t) ((head * 0x9e3779b97f4a7c15ull) ^ (tail * 0xc2b2ae3d27d4eb4full) ^ text.size());
-        }
-    };
-
-    std::unordered_map<std::string, juce::Identifier, KeyHash, std::equal_to<>> keys;
-
-    // In front of the map, a small table indexed by the key's length and end characters: nearly
-    // every key of a document is found there with one comparison.
-    struct RecentKey
-    {
-        std::string text;
-        const juce::Identifier* identifier = nullptr;
-    };
-
-    std::array<RecentKey, 256> recentKeys;
-
-    const juce::Identifier& identifierFor (std::string_view key)
-    {
-        const auto slot = key.empty() ? 0u
-                                      : (key.size() * 7u + (unsigned char) key.front() * 3u + (unsigned char) key.back())
-                                            & (recentKeys.size() - 1);
-        auto& recent = recentKeys[slot];
-
-        if (recent.identifier != nullptr && recent.text == key)
-            return *recent.identifier;
-
-        auto found = keys.find (key);
-
-        if (found == keys.end())
-            found = keys.emplace (std::string (key),
-                                  juce::Identifier (juce::String::fromUTF8 (key.data(), (int) key.size()))).first;
-
-        recent.text.assign (key);
-        recent.identifier = &found->second;
-        return found->second;
-    }
-
-    // A string without escapes, which is nearly every one, as the bytes between its quotes;
-    // p is left on the opening quote when the string needs the full reading.
-    bool plainString (std::string_view& out)
-    {
-        const auto* start = p + 1;
-
-        for (const auto* q = start; q != e; ++q)
-        {
-            const auto c = (unsigned char) *q;
-
-            if (c == '"')
-            {
-                out = std::string_view (start, (size_t) (q - start));
-                p = q + 1;
-                return true;
-            }
-
-            if (c == '\\' || c < 0x20)
-                return false;
-        }
-
-        return false;
-    }
-
-    void skipWhitespace()
-    {
-        while (p != e && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
-            ++p;
-    }
-
-    bool match (const char* literal)
-    {
-        const auto length = std::strlen (literal);
-
-        if ((size_t) (e - p) < length || std::memcmp (p, literal, length) != 0)
-            return false;
-
-        p += length;
-        return true;
-    }
-
-    bool parseValue (juce::var& out, int depth)
-    {
-        skipWhitespace();
-
-        if (p == e)
-            return false;
-
-        switch (*p)
-        {
-            case '{':  return parseObject (out, depth + 1);
-            case '[':  return parseArray (out, depth + 1);
-            case '"':
-            {
-                std::string_view plain;
-
-                if (plainString (plain))
-                {
-                    out = plain.empty() ? juce::String() : juce::String (juce::CharPointer_UTF8 (plain.data()),
-                                                                         juce::CharPointer_UTF8 (plain.data() + plain.size()));
-                    return true;
-                }
-
-                juce::String text;
-
-                if (! parseString (text))
-                    return false;
-
-                out = text;
-                return true;
-            }
-            case 't':  out = true;       return match ("true");
-            case 'f':  out = false;      return match ("false");
-            case 'n':  out = juce::var(); return match ("null");
-            default:   return parseNumber (out);
-        }
-    }
-
-    bool parseObject (juce::var& out, int depth)
-    {
-        if (depth > maximumDocumentNestingDepth)
-            return false;
-
-        ++p; // '{'
-        auto* object = new juce::DynamicObject();
-        out = juce::var (object);
-        skipWhitespace();
-
-        if (p != e && *p == '}')
-        {
-            ++p;
-            return true;
-        }
-
-        for (;;)
-        {
-            skipWhitespace();
-
-            if (p == e || *p != '"')
-                return false;
-
-            std::string_view plainKey;
-            juce::String escapedKey;
-
-            if (! plainString (plainKey))
-            {
-                if (! parseString (escapedKey))
-                    return false;
-
-                plainKey = std::string_view (escapedKey.toRawUTF8(), escapedKey.getNumBytesAsUTF8());
-            }
-
-            const auto& key = identifierFor (plainKey);
-
-            skipWhitespace();
-
-            if (p == e || *p != ':')
-                return false;
-
-            ++p;
-            juce::var value;
-
-            if (! parseValue (value, depth))
-                return false;
-
-            object->getProperties().set (key, std::move (value));
-            skipWhitespace();
-
-            if (p == e)
-                return false;
-
-            if (*p == ',')
-            {
-                ++p;
-                continue;
-            }
-
-            if (*p == '}')
-            {
-                ++p;
-                return true;
-            }
-
-            return false;
-        }
-    }
-
-    bool parseArray (juce::var& out, int depth)
-    {
-        if (depth > maximumDocumentNestingDepth)
-            return false;
-
-        ++p; // '['
-        // Elements go straight into the array the value holds: no copy of a finished list.
-        out = juce::var (juce::Array<juce::var>());
-        auto& elements = *out.getArray();
-        skipWhitespace();
-
-        if (p != e && *p == ']')
-        {
-            ++p;
-            return true;
-        }
-
-        for (;;)
-        {
-            elements.add (juce::var());
-
-            if (! parseValue (elements.getReference (elements.size() - 1), depth))
-                return false;
-
-            skipWhitespace();
-
-            if (p == e)
-                return false;
-
-            if (*p == ',')
-            {
-                ++p;
-                continue;
-            }
-
-            if (*p == ']')
-            {
-                ++p;
-                elements.minimiseStorageOverheads();
-                return true;
-            }
-
-            return false;
-        }
-    }
-
-    bool readHex4 (uint32_t& value)
-    {
-        if (e - p < 4)
-            return false;
-
-        value = 0;
-
-        for (int i = 0; i < 4; ++i)
-        {
-            const auto digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p++);
-
-            if (digit < 0)
-                return false;
-
-            value = (value << 4) | (uint32_t) digit;
-        }
-
-        return true;
-    }
-
-    bool parseString (juce::String& out)
-    {
-        ++p; // opening quote
-        std::string bytes;
-
-        for (;;)
-        {
-            if (p == e)
-                return false;
-
-            const auto c = (unsigned char) *p++;
-
-            if (c == '"')
-                break;
-
-            if (c < 0x20)
-                return false;
-
-            if (c != '\\')
-            {
-                bytes += (char) c;
-                continue;
-            }
-
-            if (p == e)
-                return false;
-
-            switch (*p++)
-            {
-                case '"':  bytes += '"';  break;
-                case '\\': bytes += '\\'; break;
-                case '/':  bytes += '/';  break;
-                case 'b':  bytes += '\b'; break;
-                case 'f':  bytes += '\f'; break;
-                case 'n':  bytes += '\n'; break;
-                case 'r':  bytes += '\r'; break;
-                case 't':  bytes += '\t'; break;
-                case 'u':
-                {
-                    uint32_t codePoint = 0;
-
-                    if (! readHex4 (codePoint))
-                        return false;
-
-                    if (codePoint >= 0xd800 && codePoint <= 0xdbff)
-                    {
-                        uint32_t low = 0;
-
-                        if (! match ("\\u") || ! readHex4 (low) || low < 0xdc00 || low > 0xdfff)
-                            return false;
-
-                        codePoint = 0x10000 + ((codePoint - 0xd800) << 10) + (low - 0xdc00);
-                    }
-                    else if (codePoint >= 0xdc00 && codePoint <= 0xdfff)
-                    {
-                        return false;
-                    }
-
-                    // juce::String is zero-terminated and cannot hold U+0000.
-                    if (codePoint == 0)
-                        return false;
-
-                    appendUtf8 (bytes, codePoint);
-                    break;
-                }
-                default:
-                    return false;
-            }
-        }
-
-        out = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-        return true;
-    }
-
-    static bool isDigit (char c) { return c >= '0' && c <= '9'; }
-
-    bool parseNumber (juce::var& out)
-    {
-        const auto* start = p;
-        bool isInteger = true;
-
-        if (p != e && *p == '-')
-            ++p;
-
-        if (p == e || ! isDigit (*p))
-            return false;
-
-        if (*p == '0')
-            ++p;
-        else
-            while (p != e && isDigit (*p))
-                ++p;
-
-        if (p != e && *p == '.')
-        {
-            isInteger = false;
-            ++p;
-
-            if (p == e || ! isDigit (*p))
-                return false;
-
-            while (p != e && isDigit (*p))
-                ++p;
-        }
-
-        bool negativeExponent = false;
-
-        if (p != e && (*p == 'e' || *p == 'E'))
-        {
-            isInteger = false;
-            ++p;
-
-            if (p != e && (*p == '+' || *p == '-'))
-                negativeExponent = (*p++ == '-');
-
-            if (p == e || ! isDigit (*p))
-                return false;
-
-            while (p != e && isDigit (*p))
-                ++p;
-        }
-
-        if (isInteger)
-        {
-            int64_t value = 0;
-            const auto [end, error] = std::from_chars (start, p, value);
-
-            if (error == std::errc() && end == p)
-            {
-                if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
-                    out = (int) value;
-                else
-                    out = (juce::int64) value;
-
-                return true;
-            }
-        }
-
-        double value = 0.0;
-        const auto [end, error] = std::from_chars (start, p, value);
-
-        if (error == std::errc::result_out_of_range)
-        {
-            const bool negative = (*start == '-');
-
-            if (negativeExponent)
-                value = negative ? -0.0 : 0.0;
-            else
-                value = negative ? -std::numeric_limits<double>::infinity()
-                                 : std::numeric_limits<double>::infinity();
-        }
-        else if (error != std::errc() || end != p)
-        {
-            return false;
-        }
-
-        out = value;
-        return true;
-    }
-};
 
 void writeEscapedUnit (std::string& out, uint32_t unit)
 {
@@ -613,6 +119,36 @@ void writeValue (std::string& out, const juce::var& v)
 }
 } // namespace
 
+size_t strictUtf8SequenceLength (const unsigned char* s, size_t available)
+{
+    const auto c = s[0];
+    size_t length = 0;
+    uint32_t codePoint = 0;
+    uint32_t minimum = 0;
+
+    if (c < 0x80)                return 1;
+    else if ((c & 0xe0) == 0xc0) { length = 2; codePoint = c & 0x1fu; minimum = 0x80; }
+    else if ((c & 0xf0) == 0xe0) { length = 3; codePoint = c & 0x0fu; minimum = 0x800; }
+    else if ((c & 0xf8) == 0xf0) { length = 4; codePoint = c & 0x07u; minimum = 0x10000; }
+    else                         return 0;
+
+    if (available < length)
+        return 0;
+
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((s[k] & 0xc0) != 0x80)
+            return 0;
+
+        codePoint = (codePoint << 6) | (s[k] & 0x3fu);
+    }
+
+    if (codePoint < minimum || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+        return 0;
+
+    return length;
+}
+
 bool isStrictUtf8 (const char* utf8, size_t numBytes)
 {
     return isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes);
@@ -620,20 +156,10 @@ bool isStrictUtf8 (const char* utf8, size_t numBytes)
 
 std::optional<juce::var> parseDocumentJson (const char* utf8, size_t numBytes)
 {
-    if (utf8 == nullptr)
-        return std::nullopt;
+    if (const auto tree = DocumentTree::parse (utf8, numBytes))
+        return tree->root().toVar();
 
-    if (numBytes >= 3 && (unsigned char) utf8[0] == 0xef && (unsigned char) utf8[1] == 0xbb
-        && (unsigned char) utf8[2] == 0xbf)
-    {
-        utf8 += 3;
-        numBytes -= 3;
-    }
-
-    if (! isValidUtf8 (reinterpret_cast<const unsigned char*> (utf8), numBytes))
-        return std::nullopt;
-
-    return Parser (utf8, utf8 + numBytes).parseDocument();
+    return std::nullopt;
 }
 
 namespace

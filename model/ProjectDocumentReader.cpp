@@ -1,27 +1,23 @@
 #include "model/ProjectDocumentReading.h"
 #include "model/ProjectDocumentJson.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <set>
-#include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace pedagogical
 {
 namespace documentreading
 {
-bool isNumber (const juce::var& value)
-{
-    return value.isInt() || value.isInt64() || value.isDouble();
-}
-
-bool isWholeNumber (const juce::var& value)
+bool isWholeNumber (DocumentValue value)
 {
     if (! isNumber (value))
         return false;
 
-    const auto d = (double) value;
+    const auto d = value.toDouble();
     return std::isfinite (d) && d == std::floor (d);
 }
 
@@ -30,15 +26,13 @@ bool isFiniteInRange (double value, double minimum, double maximum)
     return std::isfinite (value) && minimum <= value && value <= maximum;
 }
 
-bool isArrayOfObjects (const juce::var& value)
+bool isArrayOfObjects (DocumentValue value)
 {
-    const auto* array = value.getArray();
-
-    if (array == nullptr)
+    if (! value.isArray())
         return false;
 
-    for (const auto& element : *array)
-        if (element.getDynamicObject() == nullptr)
+    for (auto element : value.array())
+        if (! element.isObject())
             return false;
 
     return true;
@@ -47,48 +41,56 @@ bool isArrayOfObjects (const juce::var& value)
 namespace
 {
 template <typename Test>
-bool allPresentWith (const juce::DynamicObject* object, Keys keys, Test&& test)
+bool allPresentWith (DocumentObject object, Keys keys, Test&& test)
 {
-    if (object == nullptr)
+    if (! object)
         return false;
 
     for (auto* key : keys)
-        if (! object->hasProperty (documentKey (key)) || ! test (object->getProperty (documentKey (key))))
+    {
+        const auto value = object.get (key);
+
+        if (! value.exists() || ! test (value))
             return false;
+    }
 
     return true;
 }
 
 template <typename Test>
-bool presentOnesWith (const juce::DynamicObject& object, Keys keys, Test&& test)
+bool presentOnesWith (DocumentObject object, Keys keys, Test&& test)
 {
     for (auto* key : keys)
-        if (object.hasProperty (documentKey (key)) && ! test (object.getProperty (documentKey (key))))
+    {
+        const auto value = object.get (key);
+
+        if (value.exists() && ! test (value))
             return false;
+    }
 
     return true;
 }
 
-bool isBool (const juce::var& v)    { return v.isBool(); }
-bool isText (const juce::var& v)    { return v.isString(); }
+bool isBool (DocumentValue v)    { return v.isBool(); }
+bool isText (DocumentValue v)    { return v.isString(); }
 } // namespace
 
-bool hasNumberProperties (const juce::DynamicObject* o, Keys keys)        { return allPresentWith (o, keys, isNumber); }
-bool hasWholeNumberProperties (const juce::DynamicObject* o, Keys keys)   { return allPresentWith (o, keys, isWholeNumber); }
-bool hasStringProperties (const juce::DynamicObject* o, Keys keys)        { return allPresentWith (o, keys, isText); }
-bool optionalNumberPropertiesValid (const juce::DynamicObject& o, Keys keys)       { return presentOnesWith (o, keys, isNumber); }
-bool optionalWholeNumberPropertiesValid (const juce::DynamicObject& o, Keys keys)  { return presentOnesWith (o, keys, isWholeNumber); }
-bool optionalBoolPropertiesValid (const juce::DynamicObject& o, Keys keys)         { return presentOnesWith (o, keys, isBool); }
-bool optionalStringPropertiesValid (const juce::DynamicObject& o, Keys keys)       { return presentOnesWith (o, keys, isText); }
+bool hasNumberProperties (DocumentObject o, Keys keys)                 { return allPresentWith (o, keys, isNumber); }
+bool hasWholeNumberProperties (DocumentObject o, Keys keys)            { return allPresentWith (o, keys, isWholeNumber); }
+bool hasStringProperties (DocumentObject o, Keys keys)                 { return allPresentWith (o, keys, isText); }
+bool optionalNumberPropertiesValid (DocumentObject o, Keys keys)       { return presentOnesWith (o, keys, isNumber); }
+bool optionalWholeNumberPropertiesValid (DocumentObject o, Keys keys)  { return presentOnesWith (o, keys, isWholeNumber); }
+bool optionalBoolPropertiesValid (DocumentObject o, Keys keys)         { return presentOnesWith (o, keys, isBool); }
+bool optionalStringPropertiesValid (DocumentObject o, Keys keys)       { return presentOnesWith (o, keys, isText); }
 
-int wholeNumber (const juce::DynamicObject& o, const char* key)
+int wholeNumber (DocumentObject o, const char* key)
 {
-    return wholeNumber (o.getProperty (documentKey (key)));
+    return wholeNumber (o.get (key));
 }
 
-int wholeNumber (const juce::var& value)
+int wholeNumber (DocumentValue value)
 {
-    const auto d = (double) value;
+    const auto d = value.toDouble();
 
     if (! (d > (double) std::numeric_limits<int>::min()))
         return std::numeric_limits<int>::min();
@@ -116,7 +118,7 @@ const Keys& insertBoolKeys()
     return keys;
 }
 
-void readInsertBlock (const juce::DynamicObject& o, StandardInsertParameters& p)
+void readInsertBlock (DocumentObject o, StandardInsertParameters& p)
 {
     const auto readIfPresent = [&o] (const char* key, double& field)
     {
@@ -172,9 +174,9 @@ bool validateInsertParameters (StandardInsertParameters& p, int version)
     return valid;
 }
 
-bool stripBlockTypesValid (const juce::DynamicObject& o)
+bool stripBlockTypesValid (DocumentObject o)
 {
-    return hasNumberProperties (&o, { "volumeDb", "pan" })
+    return hasNumberProperties (o, { "volumeDb", "pan" })
         && optionalNumberPropertiesValid (o, insertNumberKeys())
         && optionalNumberPropertiesValid (o, { "delaySendDb", "reverbSendDb" })
         && optionalBoolPropertiesValid (o, { "muted", "solo", "recordArmed", "inputMonitoring", "eqEnabled",
@@ -193,10 +195,10 @@ bool stripLevelsInRange (double volumeDb, double pan, double delaySendDb, double
 
 namespace
 {
-bool readProjectSettings (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& m)
+bool readProjectSettings (DocumentObject root, ReadContext& ctx, ProjectModel& m)
 {
-    if (! hasNumberProperties (&root, { "sampleRate", "tempo" })
-        || ! hasWholeNumberProperties (&root, { "recordingBitDepth" })
+    if (! hasNumberProperties (root, { "sampleRate", "tempo" })
+        || ! hasWholeNumberProperties (root, { "recordingBitDepth" })
         || ! optionalNumberPropertiesValid (root, { "timeGridIntervalSeconds" })
         || ! optionalWholeNumberPropertiesValid (root, { "snapDivision", "countInBars" })
         || ! optionalBoolPropertiesValid (root, { "metronomeEnabled", "snapEnabled", "timeGrid" }))
@@ -221,16 +223,16 @@ bool readProjectSettings (const juce::DynamicObject& root, ReadContext& ctx, Pro
 
     if (has (root, "timeSignature"))
     {
-        const auto* signature = get (root, "timeSignature").getDynamicObject();
+        const auto signature = get (root, "timeSignature").object();
 
-        if (signature == nullptr)
+        if (! signature)
             return ctx.fail (fr (u8"La métrique doit être un objet JSON."));
 
         if (! hasWholeNumberProperties (signature, { "numerator", "denominator" }))
             return ctx.fail (fr (u8"La métrique doit utiliser un numérateur et un dénominateur numériques."));
 
-        m.numerator = wholeNumber (*signature, "numerator");
-        m.denominator = wholeNumber (*signature, "denominator");
+        m.numerator = wholeNumber (signature, "numerator");
+        m.denominator = wholeNumber (signature, "denominator");
     }
 
     const bool sessionValid = (m.sampleRate == 44100.0 || m.sampleRate == 48000.0 || m.sampleRate == 96000.0)
@@ -263,32 +265,32 @@ bool readProjectSettings (const juce::DynamicObject& root, ReadContext& ctx, Pro
     return true;
 }
 
-bool readMaster (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& m)
+bool readMaster (DocumentObject root, ReadContext& ctx, ProjectModel& m)
 {
     if (! has (root, "master"))
         return true;
 
-    const auto* master = get (root, "master").getDynamicObject();
+    const auto master = get (root, "master").object();
 
-    if (master == nullptr)
+    if (! master)
         return ctx.fail (fr (u8"Le master doit être un objet JSON."));
 
     if (! hasNumberProperties (master, { "volumeDb" })
-        || ! optionalNumberPropertiesValid (*master, insertNumberKeys())
-        || ! optionalBoolPropertiesValid (*master, { "muted", "eqEnabled", "compressorEnabled" })
-        || ! optionalBoolPropertiesValid (*master, insertBoolKeys()))
+        || ! optionalNumberPropertiesValid (master, insertNumberKeys())
+        || ! optionalBoolPropertiesValid (master, { "muted", "eqEnabled", "compressorEnabled" })
+        || ! optionalBoolPropertiesValid (master, insertBoolKeys()))
         return ctx.fail (fr (u8"Le niveau ou un paramètre d’insert du master doit être un nombre."));
 
-    const auto volume = number (*master, "volumeDb");
+    const auto volume = number (master, "volumeDb");
 
     if (! isFiniteInRange (volume, -60.0, 12.0))
         return ctx.fail (fr (u8"Le niveau du master est hors limites (−60 à +12 dB)."));
 
     m.masterVolumeDb = volume;
-    m.masterMuted = flag (*master, "muted");
-    m.masterCompressorEnabled = flag (*master, "compressorEnabled");
-    m.masterEqEnabled = flag (*master, "eqEnabled");
-    readInsertBlock (*master, m.masterInserts);
+    m.masterMuted = flag (master, "muted");
+    m.masterCompressorEnabled = flag (master, "compressorEnabled");
+    m.masterEqEnabled = flag (master, "eqEnabled");
+    readInsertBlock (master, m.masterInserts);
 
     if (! validateInsertParameters (m.masterInserts, ctx.version))
         return ctx.fail (fr (u8"Le master possède un paramètre d’EQ ou de compresseur hors limites."));
@@ -299,63 +301,79 @@ bool readMaster (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel
 
 bool checkAcrossSections (ReadContext& ctx, ProjectModel& m)
 {
-    // The model's strings outlive the check, so their bytes serve as keys without copies.
-    size_t idCount = m.tracks.size() + m.instrumentTracks.size() + m.auxTracks.size() + m.groupTracks.size()
-                   + m.markers.size();
+    // Every id of every kind, sorted: an empty one or two equal neighbours refuse the document.
+    // The model's strings outlive the check, so their bytes serve without copies; the first eight
+    // bytes, in an integer, order nearly every pair without comparing the texts.
+    struct Id
+    {
+        std::uint64_t head;
+        const char* text;
+
+        bool operator< (const Id& other) const noexcept { return head != other.head ? head < other.head : std::strcmp (text, other.text) < 0; }
+        bool operator== (const Id& other) const noexcept { return head == other.head && std::strcmp (text, other.text) == 0; }
+    };
+
+    size_t count = m.tracks.size() + m.instrumentTracks.size() + m.auxTracks.size() + m.groupTracks.size()
+                 + m.markers.size();
 
     for (const auto& track : m.tracks)
-        idCount += track.clips.size();
+        count += track.clips.size();
 
     for (const auto& track : m.instrumentTracks)
         for (const auto& clip : track.clips)
-            idCount += 1 + clip.notes.size();
+            count += 1 + clip.notes.size();
 
-    std::unordered_set<std::string_view> ids;
-    ids.reserve (idCount);
-    const auto addUniqueId = [&ids] (const juce::String& id)
+    std::vector<Id> ids;
+    ids.reserve (count);
+    const auto add = [&ids] (const juce::String& id)
     {
-        return id.isNotEmpty() && ids.insert (std::string_view (id.toRawUTF8())).second;
-    };
+        const auto* text = id.toRawUTF8();
+        std::uint64_t head = 0;
+        bool ended = false;
 
-    const auto duplicate = [&ctx] { return ctx.fail (fr (u8"Le manifeste contient des identifiants dupliqués.")); };
+        for (size_t i = 0; i < 8; ++i)
+        {
+            ended = ended || text[i] == 0;
+            head = (head << 8) | (ended ? 0u : (unsigned char) text[i]);
+        }
+
+        ids.push_back ({ head, text });
+    };
 
     for (const auto& track : m.tracks)
     {
-        if (! addUniqueId (track.id))
-            return duplicate();
+        add (track.id);
 
         for (const auto& clip : track.clips)
-            if (! addUniqueId (clip.id))
-                return duplicate();
+            add (clip.id);
     }
 
     for (const auto& track : m.instrumentTracks)
     {
-        if (! addUniqueId (track.id))
-            return duplicate();
+        add (track.id);
 
         for (const auto& clip : track.clips)
         {
-            if (! addUniqueId (clip.id))
-                return duplicate();
+            add (clip.id);
 
             for (const auto& note : clip.notes)
-                if (! addUniqueId (note.id))
-                    return duplicate();
+                add (note.id);
         }
     }
 
     for (const auto& aux : m.auxTracks)
-        if (! addUniqueId (aux.id))
-            return duplicate();
+        add (aux.id);
 
     for (const auto& group : m.groupTracks)
-        if (! addUniqueId (group.id))
-            return duplicate();
+        add (group.id);
 
     for (const auto& marker : m.markers)
-        if (! addUniqueId (marker.id))
-            return duplicate();
+        add (marker.id);
+
+    std::sort (ids.begin(), ids.end());
+
+    if ((! ids.empty() && *ids.front().text == 0) || std::adjacent_find (ids.begin(), ids.end()) != ids.end())
+        return ctx.fail (fr (u8"Le manifeste contient des identifiants dupliqués."));
 
     const auto audioClipIdExists = [&m] (const juce::String& id)
     {
@@ -406,7 +424,7 @@ bool checkAcrossSections (ReadContext& ctx, ProjectModel& m)
 
 using namespace documentreading;
 
-void readExtendedInsertParameters (const juce::DynamicObject& o, StandardInsertParameters& p)
+void readExtendedInsertParameters (DocumentObject o, StandardInsertParameters& p)
 {
     const auto readNumber = [&o] (const char* key, double& field)
     {
@@ -513,37 +531,44 @@ juce::String documentMediaPathForSave (const juce::String& absolutePath, const j
     return file.getRelativePathFrom (projectFolder);
 }
 
-bool readProjectDocument (const juce::var& rootVar, const juce::File& documentFolder,
+namespace
+{
+juce::String incompatibleDocumentMessage()
+{
+    return fr (u8"Ce fichier n’est pas un projet compatible (version 1, 2, 3, 4, 5, 6, 7 ou 8).");
+}
+
+bool readProjectDocument (DocumentValue rootValue, const juce::File& documentFolder,
                           ProjectModel& model, juce::String& error)
 {
     const auto incompatible = [&error]
     {
-        error = fr (u8"Ce fichier n’est pas un projet compatible (version 1, 2, 3, 4, 5, 6, 7 ou 8).");
+        error = incompatibleDocumentMessage();
         return false;
     };
 
-    const auto* root = rootVar.getDynamicObject();
+    const auto root = rootValue.object();
 
-    if (root != nullptr && root->hasProperty ("documentType"))
+    if (root && root.has ("documentType"))
     {
-        const auto type = root->getProperty ("documentType");
+        const auto type = root.get ("documentType");
 
-        if (! type.isString() || type.toString() != "ZendrelProject")
+        if (type.bytes() != "ZendrelProject")
         {
             error = fr (u8"Ce document JSON n’est pas identifié comme un projet Zendrel.");
             return false;
         }
     }
 
-    if (root == nullptr || ! root->hasProperty ("formatVersion") || ! isNumber (root->getProperty ("formatVersion")))
+    if (! root || ! isNumber (root.get ("formatVersion")))
         return incompatible();
 
-    const auto version = (double) root->getProperty ("formatVersion");
+    const auto version = root.get ("formatVersion").toDouble();
 
     if (! std::isfinite (version) || version != std::floor (version) || version < 1.0 || version > 8.0)
         return incompatible();
 
-    if (! root->getProperty ("tracks").isArray())
+    if (! root.get ("tracks").isArray())
     {
         error = fr (u8"Le projet ne contient pas une liste de pistes valide.");
         return false;
@@ -555,13 +580,13 @@ bool readProjectDocument (const juce::var& rootVar, const juce::File& documentFo
 
     ProjectModel read;
 
-    const bool ok = readProjectSettings (*root, ctx, read)
-                 && readMaster (*root, ctx, read)
-                 && readAudioTracks (*root, ctx, read)
-                 && readAuxTracks (*root, ctx, read)
-                 && readGroupTracks (*root, ctx, read)
-                 && readMarkers (*root, ctx, read)
-                 && readInstrumentTracks (*root, ctx, read)
+    const bool ok = readProjectSettings (root, ctx, read)
+                 && readMaster (root, ctx, read)
+                 && readAudioTracks (root, ctx, read)
+                 && readAuxTracks (root, ctx, read)
+                 && readGroupTracks (root, ctx, read)
+                 && readMarkers (root, ctx, read)
+                 && readInstrumentTracks (root, ctx, read)
                  && checkAcrossSections (ctx, read);
 
     if (! ok)
@@ -573,20 +598,26 @@ bool readProjectDocument (const juce::var& rootVar, const juce::File& documentFo
     model = std::move (read);
     return true;
 }
+} // namespace
 
 bool readProjectDocumentText (const char* utf8, size_t numBytes, const juce::File& documentFolder,
                               ProjectModel& model, juce::String& error)
 {
-    const auto parsed = numBytes <= maximumDocumentBytes ? parseDocumentJson (utf8, numBytes)
-                                                         : std::optional<juce::var>();
-
-    if (! parsed.has_value())
+    if ((std::uint64_t) numBytes > maximumDocumentBytes())
     {
-        error = fr (u8"Ce fichier n’est pas un projet compatible (version 1, 2, 3, 4, 5, 6, 7 ou 8).");
+        error = documentTooLargeToOpenMessage (numBytes);
         return false;
     }
 
-    return readProjectDocument (*parsed, documentFolder, model, error);
+    const auto tree = DocumentTree::parse (utf8, numBytes);
+
+    if (tree == nullptr)
+    {
+        error = incompatibleDocumentMessage();
+        return false;
+    }
+
+    return readProjectDocument (tree->root(), documentFolder, model, error);
 }
 
 bool ProjectModel::loadFromFile (const juce::File& file, juce::String& error)
@@ -597,15 +628,74 @@ bool ProjectModel::loadFromFile (const juce::File& file, juce::String& error)
         return false;
     }
 
-    juce::MemoryBlock bytes;
+    // The size alone refuses a document too large to read, before anything of it is read.
+    const auto size = (std::uint64_t) juce::jmax ((juce::int64) 0, file.getSize());
 
-    if (file.getSize() > (juce::int64) maximumDocumentBytes || ! file.loadFileAsData (bytes))
+    if (size > maximumDocumentBytes())
     {
-        error = fr (u8"Ce fichier n’est pas un projet compatible (version 1, 2, 3, 4, 5, 6, 7 ou 8).");
+        error = documentTooLargeToOpenMessage (size);
         return false;
     }
 
-    return readProjectDocumentText (static_cast<const char*> (bytes.getData()), bytes.getSize(),
-                                    file.getParentDirectory(), *this, error);
+    juce::FileInputStream in (file);
+    std::unique_ptr<char[]> bytes (new char[(size_t) juce::jmax ((std::uint64_t) 1, size)]);
+    std::uint64_t read = 0;
+
+    while (in.openedOk() && read < size)
+    {
+        const auto chunk = (int) std::min<std::uint64_t> (size - read, 1 << 30);
+        const auto got = in.read (bytes.get() + read, chunk);
+
+        if (got <= 0)
+            break;
+
+        read += (std::uint64_t) got;
+    }
+
+    if (read != size)
+    {
+        error = incompatibleDocumentMessage();
+        return false;
+    }
+
+    return readProjectDocumentText (bytes.get(), (size_t) size, file.getParentDirectory(), *this, error);
+}
+
+namespace
+{
+std::atomic<std::uint64_t> documentByteLimit { defaultMaximumDocumentBytes };
+
+// The document's size and the limit in whole megabytes: a refused document never reads as no
+// larger than the limit.
+std::pair<juce::String, juce::String> megabytesOfSizeAndLimit (std::uint64_t documentBytes)
+{
+    const auto limit = maximumDocumentBytes() / 1'000'000;
+    const auto size = std::max ((documentBytes + 500'000) / 1'000'000, limit + 1);
+    return { juce::String ((juce::uint64) size), juce::String ((juce::uint64) limit) };
+}
+} // namespace
+
+std::uint64_t maximumDocumentBytes()
+{
+    return documentByteLimit.load();
+}
+
+std::uint64_t setMaximumDocumentBytes (std::uint64_t bytes)
+{
+    return documentByteLimit.exchange (bytes);
+}
+
+juce::String documentTooLargeToOpenMessage (std::uint64_t documentBytes)
+{
+    const auto [size, limit] = megabytesOfSizeAndLimit (documentBytes);
+    return fr (u8"Ce document fait ") + size + fr (u8" Mo, au-delà des ") + limit
+         + fr (u8" Mo qu’un projet peut atteindre : l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur.");
+}
+
+juce::String documentTooLargeToSaveMessage (std::uint64_t documentBytes)
+{
+    const auto [size, limit] = megabytesOfSizeAndLimit (documentBytes);
+    return fr (u8"Ce projet ferait un document de ") + size + fr (u8" Mo, au-delà des ") + limit
+         + fr (u8" Mo qu’un projet peut atteindre pour être rouvert. Rien n’a été écrit : retirez des notes ou des clips avant d’enregistrer.");
 }
 } // namespace pedagogical

@@ -3,6 +3,7 @@
 // Shared pieces of the project document reader, split by section across several files.
 
 #include "model/ProjectDocument.h"
+#include "model/ProjectDocumentTree.h"
 
 #include <initializer_list>
 
@@ -34,46 +35,44 @@ struct ReadContext
 
 using Keys = std::initializer_list<const char*>;
 
-bool isNumber (const juce::var& value);
-bool isWholeNumber (const juce::var& value);
+inline bool isNumber (DocumentValue value)    { return value.isNumber(); }
+bool isWholeNumber (DocumentValue value);
 bool isFiniteInRange (double value, double minimum, double maximum);
-bool isArrayOfObjects (const juce::var& value);
+bool isArrayOfObjects (DocumentValue value);
 
-bool hasNumberProperties (const juce::DynamicObject* object, Keys keys);
-bool hasWholeNumberProperties (const juce::DynamicObject* object, Keys keys);
-bool hasStringProperties (const juce::DynamicObject* object, Keys keys);
-bool optionalNumberPropertiesValid (const juce::DynamicObject& object, Keys keys);
-bool optionalWholeNumberPropertiesValid (const juce::DynamicObject& object, Keys keys);
-bool optionalBoolPropertiesValid (const juce::DynamicObject& object, Keys keys);
-bool optionalStringPropertiesValid (const juce::DynamicObject& object, Keys keys);
+// The object tests fail for an invalid object (a value that was not one).
+bool hasNumberProperties (DocumentObject object, Keys keys);
+bool hasWholeNumberProperties (DocumentObject object, Keys keys);
+bool hasStringProperties (DocumentObject object, Keys keys);
+bool optionalNumberPropertiesValid (DocumentObject object, Keys keys);
+bool optionalWholeNumberPropertiesValid (DocumentObject object, Keys keys);
+bool optionalBoolPropertiesValid (DocumentObject object, Keys keys);
+bool optionalStringPropertiesValid (DocumentObject object, Keys keys);
 
-inline bool has (const juce::DynamicObject& o, const char* key)        { return o.hasProperty (documentKey (key)); }
-inline juce::var get (const juce::DynamicObject& o, const char* key)   { return o.getProperty (documentKey (key)); }
-inline double number (const juce::DynamicObject& o, const char* key)   { return (double) o.getProperty (documentKey (key)); }
-inline bool flag (const juce::DynamicObject& o, const char* key)       { return (bool) o.getProperty (documentKey (key)); }
-inline juce::String text (const juce::DynamicObject& o, const char* key)
-{
-    const auto value = o.getProperty (documentKey (key));
-    return value.isString() ? value.toString() : juce::String();
-}
+// Values read without a type test: 0, false or an empty text when absent or of another type.
+inline bool has (DocumentObject o, const char* key)             { return o.has (key); }
+inline DocumentValue get (DocumentObject o, const char* key)    { return o.get (key); }
+inline double number (DocumentObject o, const char* key)        { return o.get (key).toDouble(); }
+inline bool flag (DocumentObject o, const char* key)            { return o.get (key).toBool(); }
+inline juce::String text (DocumentObject o, const char* key)    { return o.get (key).toString(); }
 
 // A whole number as int32. Values beyond int32 saturate at its ends, which lie outside every
 // accepted range, so a huge value is refused by the field's range test instead of wrapping into it.
-int wholeNumber (const juce::DynamicObject& o, const char* key);
-int wholeNumber (const juce::var& value);
+int wholeNumber (DocumentObject o, const char* key);
+int wholeNumber (DocumentValue value);
 
 // Keys of the insert block.
 const Keys& insertNumberKeys();
 const Keys& insertBoolKeys();
-void readInsertBlock (const juce::DynamicObject& object, StandardInsertParameters& parameters);
+void readInsertBlock (DocumentObject object, StandardInsertParameters& parameters);
 bool validateInsertParameters (StandardInsertParameters& parameters, int version);
 
 // Strip block: type tests, then the values (the caller then tests ranges).
-bool stripBlockTypesValid (const juce::DynamicObject& object);
+bool stripBlockTypesValid (DocumentObject object);
 bool stripLevelsInRange (double volumeDb, double pan, double delaySendDb, double reverbSendDb);
 
 template <typename Track>
-void readStripBlock (const juce::DynamicObject& o, Track& track)
+void readStripBlock (DocumentObject o, Track& track)
 {
     track.volumeDb = number (o, "volumeDb");
     track.pan = number (o, "pan");
@@ -99,12 +98,12 @@ void readStripBlock (const juce::DynamicObject& o, Track& track)
 }
 
 // Sections, in reading order. Each appends to `model` and answers false with ctx.error set.
-bool readAudioTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model);
-bool readAuxTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model);
-bool readGroupTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model);
-bool readMarkers (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model);
-bool readInstrumentTracks (const juce::DynamicObject& root, ReadContext& ctx, ProjectModel& model);
-bool readMidiClips (const juce::var& clips, const juce::String& trackName, ReadContext& ctx,
+bool readAudioTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model);
+bool readAuxTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model);
+bool readGroupTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model);
+bool readMarkers (DocumentObject root, ReadContext& ctx, ProjectModel& model);
+bool readInstrumentTracks (DocumentObject root, ReadContext& ctx, ProjectModel& model);
+bool readMidiClips (DocumentArray clips, const juce::String& trackName, ReadContext& ctx,
                     std::vector<MidiClip>& into);
 bool checkAcrossSections (ReadContext& ctx, ProjectModel& model);
 } // namespace pedagogical::documentreading

@@ -240,9 +240,10 @@ public:
     /** Writes the document through a hidden temporary sibling that replaces projectFile in one
         rename once every byte is on disk (replaceFileCompletely), with media inside the project
         folder stored relative to it; with keepBackup, an existing file is first copied into
-        "Backups" under a time-stamped name. A read-only projectFile is refused with the
-        write-failure message before anything is written; the new file keeps the old one's
-        permissions. */
+        "Backups" under a time-stamped name, the same way. Before anything is written, a read-only
+        projectFile and a document larger than maximumDocumentBytes() (one that opening would
+        refuse) are refused, each with its own message. A save that fails removes the backup it
+        made; the new file keeps the old one's permissions. */
     bool saveToFile (const juce::File& projectFile, juce::String& error, bool keepBackup) const;
 
     // Media gathering

@@ -4,6 +4,7 @@
 
 #include "LiveShellSupport.h"
 
+#include "language/InterfaceTranslation.h"
 #include "model/DocumentTestSupport.h"
 #include "platform/Folders.h"
 #include "support/UiTestSupport.h"
@@ -107,11 +108,44 @@ TEST_F (Saving, AFailedWriteLeavesNoGatheredMediaBehind)
 
     ASSERT_EQ (boxes().size(), 1u);
     EXPECT_EQ (boxes()[0].title, "Sauvegarde impossible");
-    EXPECT_EQ (boxes()[0].message, "Impossible d'écrire le fichier temporaire.");
+    EXPECT_EQ (boxes()[0].message, utf8Text ("Le fichier « song.zendrel » est en lecture seule : il n’a pas été remplacé. "
+                                             "Rendez-le modifiable ou enregistrez sous un autre nom."));
     EXPECT_FALSE (folder.getChildFile ("Media").exists()) << "the copies and the folder made for them are removed";
     EXPECT_EQ (model().tracks[0].clips[0].source, source);
     EXPECT_EQ (m.getProjectFile(), juce::File());
     ::chmod (file.getFullPathName().toRawUTF8(), 0644);
+}
+
+// A project whose document the next open would refuse is not written: the box gives the size, and
+// the file, the folder and the project's state stay as they were.
+TEST_F (Saving, ADocumentTooLargeToOpenAgainIsNotWritten)
+{
+    auto& m = makeMain();
+    const auto file = writeDocument (home.folder.getChildFile ("Projet/song.zendrel"));
+    m.loadProjectFromFile (file);
+    model() = documenttest::grownToDocumentSize (model(), 1'600'000);
+    editTempo (90.0);
+    juce::MemoryBlock previous;
+    ASSERT_TRUE (file.loadFileAsData (previous));
+    const documenttest::DocumentSizeLimit limit (1'000'000);
+
+    EXPECT_TRUE (m.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+
+    ASSERT_EQ (boxes().size(), 1u);
+    EXPECT_EQ (boxes()[0].title, "Sauvegarde impossible");
+    EXPECT_EQ (boxes()[0].message, utf8Text ("Ce projet ferait un document de 2 Mo, au-delà des 1 Mo qu’un projet peut atteindre "
+                                             "pour être rouvert. Rien n’a été écrit : retirez des notes ou des clips avant d’enregistrer."));
+    juce::MemoryBlock now;
+    ASSERT_TRUE (file.loadFileAsData (now));
+    EXPECT_EQ (now, previous);
+    EXPECT_FALSE (file.getSiblingFile ("Backups").exists());
+    EXPECT_TRUE (m.hasUnsavedChanges());
+
+    setActiveInterfaceLanguage (InterfaceLanguage::English);
+    EXPECT_EQ (translateComposite (boxes()[0].message),
+               "This project would make a document of 2 MB, beyond the 1 MB a project can reach and still be opened again. "
+               "Nothing was written: remove notes or clips before saving.");
+    setActiveInterfaceLanguage (InterfaceLanguage::French);
 }
 
 TEST_F (Saving, ASaveDuringATakeIsRefusedWhenTheChooserAnswers)

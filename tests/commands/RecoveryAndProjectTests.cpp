@@ -3,6 +3,7 @@
 
 #include "app/LiveShellSupport.h"
 #include "app/SessionDialogs.h"
+#include "model/DocumentTestSupport.h"
 
 namespace zendrel::test
 {
@@ -174,6 +175,31 @@ TEST_F (Recovery, ADamagedFileIsNamedAndKept)
     EXPECT_TRUE (model().tracks.empty());
     main.reset();
     EXPECT_TRUE (recoveryTarget().existsAsFile());
+}
+
+// A document refused for its size says so and gives it, offered back after a crash as when opened.
+TEST_F (Recovery, ADocumentTooLargeToOpenSaysHowLargeItIs)
+{
+    recoveryFolder().createDirectory();
+    juce::String error;
+    ASSERT_TRUE (documenttest::grownToDocumentSize ({}, 1'600'000).saveToFile (recoveryTarget(), error, false)) << error;
+    const auto named = home.folder.getChildFile ("grand.zendrel");
+    ASSERT_TRUE (recoveryTarget().copyFileTo (named));
+    const documenttest::DocumentSizeLimit limit (1'000'000);
+    const auto refusal = utf8Text ("Ce document fait 2 Mo, au-delà des 1 Mo qu’un projet peut atteindre : "
+                                   "l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur.");
+
+    dialogs.questionAnswer = QuestionAnswer::accepted;
+    auto& m = makeLiveMain (true);
+    ASSERT_EQ (boxes().size(), 1u);
+    EXPECT_EQ (boxes()[0].title, utf8Text ("Récupération impossible"));
+    EXPECT_EQ (boxes()[0].message, refusal + utf8Text ("\n\nLe fichier de secours est conservé ici :\n") + recoveryTarget().getFullPathName());
+
+    m.loadProjectFromFile (named);
+    ASSERT_EQ (boxes().size(), 2u);
+    EXPECT_EQ (boxes()[1].title, "Ouverture impossible");
+    EXPECT_EQ (boxes()[1].message, refusal);
+    EXPECT_TRUE (model().markers.empty());
 }
 
 //==============================================================================

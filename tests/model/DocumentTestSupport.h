@@ -414,6 +414,38 @@ inline std::string differenceBetween (const pedagogical::ProjectModel& a, const 
     return comparison.firstDifference;
 }
 
+// The limit on a document's size changed for one test and restored afterwards.
+struct DocumentSizeLimit
+{
+    explicit DocumentSizeLimit (std::uint64_t bytes) : previous (pedagogical::setMaximumDocumentBytes (bytes)) {}
+    ~DocumentSizeLimit() { pedagogical::setMaximumDocumentBytes (previous); }
+
+    const std::uint64_t previous;
+};
+
+// model grown with markers until its document holds at least `bytes` (a marker more at most).
+inline pedagogical::ProjectModel grownToDocumentSize (pedagogical::ProjectModel model, size_t bytes)
+{
+    const auto size = [&] { return pedagogical::writeProjectDocumentText (model).size(); };
+    // Markers of one size each (times of one length, in order), so that the first measure tells
+    // how many are missing.
+    const auto addMarkers = [&] (size_t count)
+    {
+        for (size_t i = 0; i < count; ++i)
+            model.markers.push_back ({ "marker" + juce::String ((int) model.markers.size()).paddedLeft ('0', 9),
+                                       juce::String::repeatedString ("x", 40), 100000.0 + 0.5 * (double) model.markers.size() });
+    };
+
+    const auto base = size();
+    addMarkers (1);
+    const auto perMarker = size() - base;
+
+    for (auto current = size(); current < bytes; current = size())
+        addMarkers ((bytes - current + perMarker - 1) / perMarker);
+
+    return model;
+}
+
 // A short sine written with JUCE's WAV or AIFF writer.
 inline juce::File writeSine (const juce::File& file, double sampleRate, int channels, double seconds,
                              int bitsPerSample = 16)

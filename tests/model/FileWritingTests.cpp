@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <map>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -20,28 +22,67 @@ using namespace documenttest;
 
 namespace
 {
-const juce::String cannotWriteTemporary = fr (u8"Impossible d'écrire le fichier temporaire.");
-
 // The reference project grown with markers until its document holds at least `bytes`.
 ProjectModel projectOfDocumentSize (size_t bytes)
 {
-    auto model = zendrelfuzz::referenceProject();
-    const auto size = [&] { return (size_t) zendrelfuzz::documentText (model).getNumBytesAsUTF8(); };
-    const auto addMarkers = [&] (size_t count)
+    return grownToDocumentSize (zendrelfuzz::referenceProject(), bytes);
+}
+
+// Saves `document` over `target` in a fresh process that stops at its first write into a file whose
+// path contains `stopAt` (tests/model/SaveProbe.cpp) and is killed there. False when the save never
+// got there.
+bool killSaveInsideWrite (const juce::File& document, const juce::File& target, bool keepBackup, const char* stopAt)
+{
+    int ends[2];
+
+    if (pipe2 (ends, O_CLOEXEC) != 0)
+        return false;
+
+    // The probe reports on descriptor 3; dup2 onto a descriptor that is already 3 would keep it
+    // closing on exec.
+    const int reportEnd = fcntl (ends[1], F_DUPFD_CLOEXEC, 10);
+    close (ends[1]);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, reportEnd, 3);
+
+    const auto documentPath = document.getFullPathName().toStdString();
+    const auto targetPath = target.getFullPathName().toStdString();
+    std::string program = ZENDREL_SAVE_PROBE, backup = keepBackup ? "1" : "0", stop = stopAt;
+    char* arguments[] { program.data(), const_cast<char*> (documentPath.c_str()), const_cast<char*> (targetPath.c_str()),
+                        backup.data(), stop.data(), nullptr };
+
+    pid_t child = -1;
+    const auto spawned = posix_spawn (&child, program.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy (&actions);
+    close (reportEnd);
+
+    char report = 0;
+    const bool inside = spawned == 0 && read (ends[0], &report, 1) == 1;
+    close (ends[0]);
+
+    if (spawned == 0)
     {
-        for (size_t i = 0; i < count; ++i)
-            model.markers.push_back ({ "marker" + juce::String ((int) model.markers.size()),
-                                       juce::String::repeatedString ("x", 40), (double) model.markers.size() });
-    };
+        if (inside)
+            kill (child, SIGKILL);
 
-    const auto base = size();
-    addMarkers (1);
-    const auto perMarker = size() - base;
+        waitpid (child, nullptr, 0);
+    }
 
-    for (auto current = size(); current < bytes; current = size())
-        addMarkers ((bytes - current + perMarker - 1) / perMarker);
+    return inside;
+}
 
-    return model;
+// The files of a folder that are not hidden: what a user sees there.
+juce::StringArray visibleFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (! entry.getFile().getFileName().startsWithChar ('.'))
+            names.add (entry.getFile().getFileName());
+
+    return names;
 }
 
 // Every file below folder (hidden ones included) with its bytes.
@@ -153,6 +194,8 @@ TEST (FullDisk, EveryWrittenFileIsCheckedAndNoneReplacesAnything)
           u8"Impossible de préserver la version précédente dans Backups." },
         { "backup above the buffer", previousProject (40000), save (1000, "song.zendrel", true),
           u8"Impossible de préserver la version précédente dans Backups." },
+        { "document after its backup", previousProject (1000), save (40000, "song.zendrel", true),
+          u8"Impossible d'écrire le fichier temporaire." },
         { "gathered medium below the buffer", previousProject (1000), gather (smallTake),
           u8"Impossible de copier le média : small-take.wav" },
         { "gathered medium above the buffer", previousProject (1000), gather (largeTake),
@@ -180,7 +223,8 @@ TEST (FullDisk, EveryWrittenFileIsCheckedAndNoneReplacesAnything)
     }
 }
 
-// A save killed at a random moment, as often as it takes to catch one before its rename.
+// A save killed inside its writing leaves the project whole and nothing that looks like it; the
+// next save removes what it left.
 TEST (InterruptedSave, LeavesNothingThatLooksLikeAProjectAndTheNextSaveCleansUp)
 {
     ScratchFolder scratch;
@@ -198,24 +242,10 @@ TEST (InterruptedSave, LeavesNothingThatLooksLikeAProjectAndTheNextSaveCleansUp)
         return names;
     };
 
-    for (int attempt = 0; attempt < 300 && leftovers().isEmpty(); ++attempt)
-    {
-        const auto child = fork();
-        ASSERT_GE (child, 0);
-
-        if (child == 0)
-        {
-            for (;;)
-                model.saveToFile (file, error, false);
-        }
-
-        usleep ((useconds_t) (2000 + (attempt * 7'919) % 60'000));
-        kill (child, SIGKILL);
-        waitpid (child, nullptr, 0);
-    }
+    ASSERT_TRUE (killSaveInsideWrite (file, file, false, "/.song.zendrel.")) << "the save never wrote its document";
 
     const auto stray = leftovers();
-    ASSERT_EQ (stray.size(), 1) << "no save was caught before its rename";
+    ASSERT_EQ (stray.size(), 1);
     EXPECT_TRUE (stray[0].startsWith (".")) << stray[0];
     EXPECT_TRUE (stray[0].endsWith (".tmp")) << stray[0];
 
@@ -227,6 +257,40 @@ TEST (InterruptedSave, LeavesNothingThatLooksLikeAProjectAndTheNextSaveCleansUp)
 
     ASSERT_TRUE (model.saveToFile (file, error, false)) << error;
     EXPECT_EQ (leftovers(), juce::StringArray { otherProjects.getFileName() });
+}
+
+// The backup copy is written like the document: killed while it is written, it leaves nothing in
+// Backups that stands for a backup, and the next save's backup removes what it left.
+TEST (InterruptedSave, BackupKilledMidWriteLeavesOnlyWholeBackups)
+{
+    ScratchFolder scratch;
+    const auto file = scratch / "song.zendrel";
+    const auto backups = scratch / "Backups";
+    const auto model = projectOfDocumentSize (3'000'000);
+    juce::String error;
+    ASSERT_TRUE (model.saveToFile (file, error, false)) << error;
+
+    ASSERT_TRUE (killSaveInsideWrite (file, file, true, "/Backups/")) << "the save never wrote its backup";
+
+    EXPECT_EQ (visibleFilesIn (backups).joinIntoString (", "), "") << "a partial backup stands among the backups";
+    ProjectModel loaded;
+    ASSERT_TRUE (loaded.loadFromFile (file, error)) << "the project survived: " << error;
+
+    // Another project's leftover in the shared folder stays.
+    const auto otherProjects = writeText (backups.getChildFile (".other-20240101-120000.zendrel.0123456789abcdef.tmp"), "not ours");
+
+    ASSERT_TRUE (model.saveToFile (file, error, true)) << error;
+    const auto kept = backups.findChildFiles (juce::File::findFiles, false, "*");
+    ASSERT_EQ (kept.size(), 2) << "one whole backup beside the other project's leftover";
+
+    for (const auto& backup : kept)
+    {
+        if (backup == otherProjects)
+            continue;
+
+        EXPECT_FALSE (backup.getFileName().startsWithChar ('.')) << backup.getFileName();
+        EXPECT_TRUE (loaded.loadFromFile (backup, error)) << backup.getFileName() << ": " << error;
+    }
 }
 
 // Only the save's own leftovers go: files that merely look alike may be the user's.
@@ -255,6 +319,7 @@ TEST (InterruptedSave, CleanUpRemovesNothingButItsOwnTemporaryFiles)
         EXPECT_EQ ((scratch / c.name).existsAsFile(), ! c.removed) << c.name;
 }
 
+// A file made read-only is not replaced, and the message says why.
 TEST (ReadOnlyTarget, IsRefusedAndLeftUntouched)
 {
     for (bool keepBackup : { false, true })
@@ -266,7 +331,8 @@ TEST (ReadOnlyTarget, IsRefusedAndLeftUntouched)
 
         juce::String error;
         EXPECT_FALSE (zendrelfuzz::referenceProject().saveToFile (file, error, keepBackup));
-        EXPECT_EQ (error, cannotWriteTemporary);
+        EXPECT_EQ (error, fr (u8"Le fichier « song.zendrel » est en lecture seule : il n’a pas été remplacé. "
+                              u8"Rendez-le modifiable ou enregistrez sous un autre nom."));
         EXPECT_EQ (file.loadFileAsString(), "previous version");
         EXPECT_FALSE ((scratch / "Backups").exists());
 

@@ -407,8 +407,8 @@ TEST (DocumentReader, FileProblemsAndUnreadableText)
     }
 }
 
-// A document is refused from its size alone: a valid project padded to one byte past the limit,
-// and a huge sparse file that would otherwise be read whole into memory.
+// A document is refused from its size alone, with a message that gives it: a valid project padded
+// to one byte past the limit, and a huge sparse file that would otherwise be read whole into memory.
 TEST (DocumentReader, OversizedDocumentsAreRefusedBeforeReading)
 {
     ScratchFolder scratch;
@@ -420,12 +420,16 @@ TEST (DocumentReader, OversizedDocumentsAreRefusedBeforeReading)
 
     ProjectModel model;
     juce::String error;
-    ASSERT_TRUE (readProjectDocumentText (padded (maximumDocumentBytes).data(), maximumDocumentBytes, scratch.folder,
-                                          model, error)) << error;
 
-    const auto over = padded (maximumDocumentBytes + 1);
-    EXPECT_FALSE (readProjectDocumentText (over.data(), over.size(), scratch.folder, model, error));
-    EXPECT_EQ (error, incompatible);
+    {
+        const DocumentSizeLimit limit (2'000'000);
+        ASSERT_TRUE (readProjectDocumentText (padded (2'000'000).data(), 2'000'000, scratch.folder, model, error)) << error;
+
+        const auto over = padded (2'000'001);
+        EXPECT_FALSE (readProjectDocumentText (over.data(), over.size(), scratch.folder, model, error));
+        EXPECT_EQ (error, fr (u8"Ce document fait 3 Mo, au-delà des 2 Mo qu’un projet peut atteindre : "
+                              u8"l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur."));
+    }
 
     const auto file = scratch / "huge.zendrel";
     ASSERT_TRUE (writeText (file, juce::String (text)).existsAsFile());
@@ -436,7 +440,8 @@ TEST (DocumentReader, OversizedDocumentsAreRefusedBeforeReading)
     error.clear();
     EXPECT_FALSE (model.loadFromFile (file, error));
     getrusage (RUSAGE_SELF, &after);
-    EXPECT_EQ (error, incompatible);
+    EXPECT_EQ (error, fr (u8"Ce document fait 4295 Mo, au-delà des 1000 Mo qu’un projet peut atteindre : "
+                          u8"l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur."));
     EXPECT_LT (after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory grew while refusing";
 }
 

@@ -79,6 +79,44 @@ TEST (ProjectSave, NewFileGetsOneLineDocumentWithoutBackup)
     EXPECT_EQ (filesIn (scratch.folder).size(), 1) << "the temporary file is gone";
 }
 
+// What a save writes, an open reads again: a document past the 32 MiB that opening once stopped
+// at comes back whole. One past the limit (lowered here rather than writing a gigabyte) is refused
+// by the save before anything is written, and by the open, each saying how large it is.
+TEST (ProjectSave, EveryDocumentItWritesOpensAgain)
+{
+    ScratchFolder scratch;
+    const auto file = scratch / "song.zendrel";
+    const auto large = grownToDocumentSize (zendrelfuzz::referenceProject(), 34'000'000);
+    juce::String error;
+
+    ASSERT_TRUE (large.saveToFile (file, error, true)) << error;
+    ASSERT_GT (file.getSize(), 32 * 1024 * 1024);
+    ProjectModel loaded;
+    ASSERT_TRUE (loaded.loadFromFile (file, error)) << error;
+    EXPECT_TRUE (haveSameDocumentText (loaded, large));
+
+    const DocumentSizeLimit limit (20'000'000);
+    juce::MemoryBlock previous;
+    ASSERT_TRUE (file.loadFileAsData (previous));
+    auto grown = large;
+    grown.markers.push_back ({ "one-more", "Encore", 1.0 });
+
+    EXPECT_FALSE (grown.saveToFile (file, error, true));
+    EXPECT_EQ (error, fr (u8"Ce projet ferait un document de 34 Mo, au-delà des 20 Mo qu’un projet peut atteindre "
+                          u8"pour être rouvert. Rien n’a été écrit : retirez des notes ou des clips avant d’enregistrer."));
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == previous) << "the previous file is untouched";
+    EXPECT_EQ (filesIn (scratch.folder).size(), 1);
+    EXPECT_FALSE ((scratch / "Backups").exists()) << "no backup made for a refused save";
+
+    const auto before = loaded;
+    EXPECT_FALSE (loaded.loadFromFile (file, error));
+    EXPECT_EQ (error, fr (u8"Ce document fait 34 Mo, au-delà des 20 Mo qu’un projet peut atteindre : "
+                          u8"l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur."));
+    EXPECT_TRUE (haveSameDocumentText (loaded, before));
+}
+
 TEST (ProjectSave, BackupIsNamedAfterTheFileAndTheTime)
 {
     const struct { const char* fileName; const char* stem; const char* extension; } cases[] = {
