@@ -17,7 +17,7 @@ enum class InstanceClaim
 {
     primary,    // this process runs the application
     handedOver, // the running instance took the command line
-    noAnswer    // another process holds the lock but never took the command line
+    noAnswer    // a live process holds the lock but never took the command line
 };
 
 // Takes the lock in the folder, or hands commandLine to the holder (waiting up to
