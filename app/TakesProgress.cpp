@@ -164,8 +164,6 @@ void MainComponent::updateTakeProgress()
             for (auto& message : messagesByBuffer[take.liveMidi.get()])
                 applyLiveMidiMessage (take.notes, message, take.recordStartSeconds);
 
-    updateTakeRecoveryRecord (false);
-
     if (arrangementView == nullptr)
         return;
     auto& view = *arrangementView;
@@ -189,7 +187,6 @@ void MainComponent::beginTakeFinalisation()
     updateTakeProgress();
     takeState.endSeconds = juce::jmin (takeState.limitSeconds, juce::jmax (takeState.positionSeconds, takeState.startSeconds));
     takeState.phase = 3;
-    updateTakeRecoveryRecord (true);
 
     if (arrangementView != nullptr)
     {
@@ -253,7 +250,8 @@ void MainComponent::followTakeAfterRecording()
     const bool recording = edit->getTransport().isRecording();
 
     // Stopped by any means: the stop button, Space, the controller, or the transport itself.
-    if (wasRecordingAtLastTick && ! recording)
+    const bool stopped = wasRecordingAtLastTick && ! recording;
+    if (stopped)
     {
         beginTakeFinalisation();
         takeFinalisationCountdown = 1;
@@ -298,6 +296,10 @@ void MainComponent::followTakeAfterRecording()
                 removeTakeRecoveryRecord();
         }
     }
+
+    // What the take captured reaches its crash record here, after any stop of this tick: a
+    // write before the stop would delay it. The notes up to a stop are written at once.
+    updateTakeRecoveryRecord (stopped);
 
     wasRecordingAtLastTick = edit->getTransport().isRecording();
 }
