@@ -7,6 +7,7 @@
 
 #include "app/EditRebuild.h"
 #include "app/InterfaceDialogs.h"
+#include "app/TakesRecovery.h"
 #include "language/InterfaceLanguage.h"
 #include "app/MiniLab3Controller.h"
 #include "engine/Edit.h"
@@ -210,7 +211,8 @@ public:
     void loadProjectFromFile (const juce::File& file);
     void offerCrashRecovery();
     void restoreRecoveredProject (QuestionAnswer answer);
-    void autosaveRecovery();
+    // True when the recovery file now holds the project.
+    bool autosaveRecovery();
     void newProject();
     void openProject();
     void chooseProjectToOpen();
@@ -281,6 +283,12 @@ public:
     void stopTakeBeforeNextClip (double transportPosition);
     // The end of recording by any means, the wait for the inputs, the commit:
     void followTakeAfterRecording();
+
+    // The take's crash record (TakesRecovery.cpp): written when the take starts, kept up to date
+    // while it records (now: at once, else when due), removed once the recovery file holds the take.
+    void startTakeRecoveryRecord();
+    void updateTakeRecoveryRecord (bool now);
+    void removeTakeRecoveryRecord();
 
     //==============================================================================
     // Track, input and marker menus and their dialogs
@@ -582,6 +590,8 @@ private:
     double takeAutoStopTime = std::numeric_limits<double>::max();
     bool takeUndoPushed = false;
     TakeState takeState;
+    std::optional<TakeRecoveryRecord> takeRecovery; // what the record on disk holds, while a take runs
+    juce::uint32 takeRecoveryWrittenAt = 0;
 
     //==============================================================================
     // Editor windows (they own themselves; weak references only)

@@ -4,6 +4,7 @@
 // where a take may start and how far it may go, the notes shown while it records, and what a
 // finished recording becomes in the project.
 
+#include "engine/Clip.h"
 #include "engine/MidiClip.h"
 #include "engine/RecordingWriter.h"
 #include "model/MidiTake.h"
@@ -15,6 +16,12 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+namespace engine
+{
+class AudioTrack;
+class Edit;
+} // namespace engine
 
 namespace zendrel
 {
@@ -49,6 +56,10 @@ struct TakeFreeZone
 // positions are converted at the edit's tempo.
 TakeFreeZone findTakeFreeZone (const pedagogical::ProjectModel& model, double playheadSeconds, double beatsPerMinute);
 
+// The engine track of a take track: audio tracks by their model index, instrument tracks after
+// all audio tracks; null when the edit has no such track.
+engine::AudioTrack* findTakeEngineTrack (engine::Edit& edit, const pedagogical::ProjectModel& model, const TakeTrack& take);
+
 // One message captured during a take, applied to the notes shown for its track.
 void applyLiveMidiMessage (std::vector<LiveTakeNote>& notes, const juce::MidiMessage& message, double recordStartSeconds);
 
@@ -77,6 +88,12 @@ struct RecordedAudioSpan
 };
 
 RecordedAudioSpan placeRecordedAudioClip (double start, double end, double offset, const pedagogical::AudioTrack& track);
+
+// The project clip of a recording on its track at the span; null when nothing of it fits
+// (1 ms or less). The file's header, when valid, gives the source's length and rate.
+pedagogical::AudioClip* appendRecordedAudioClip (pedagogical::ProjectModel& model, pedagogical::AudioTrack& track,
+                                                 const juce::File& file, const juce::String& name,
+                                                 const RecordedAudioSpan& span, const engine::AudioFileInfo& header);
 
 // The texts of the take's boxes that carry numbers.
 juce::String makeIncompleteTakeText (int expectedClips, int createdClips);

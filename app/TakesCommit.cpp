@@ -66,6 +66,26 @@ RecordedAudioSpan placeRecordedAudioClip (double start, double end, double offse
     return span;
 }
 
+pedagogical::AudioClip* appendRecordedAudioClip (pedagogical::ProjectModel& model, pedagogical::AudioTrack& track,
+                                                 const juce::File& file, const juce::String& name,
+                                                 const RecordedAudioSpan& span, const engine::AudioFileInfo& header)
+{
+    if (span.durationSeconds <= 0.001)
+        return nullptr;
+
+    auto& added = model.appendAudioClip (track, file, span.durationSeconds);
+    added.name = name;
+    added.startSeconds = span.startSeconds;
+    added.startBeats = span.startSeconds * model.tempo / 60.0;
+    added.sourceOffsetSeconds = span.sourceOffsetSeconds;
+    if (header.isValid())
+    {
+        added.sourceDurationSeconds = (double) header.lengthInSamples / header.sampleRate;
+        added.sourceSampleRate = header.sampleRate;
+    }
+    return &added;
+}
+
 juce::String makeTakeWriteProblemsText (const std::vector<TakeWriteProblem>& problems)
 {
     juce::StringArray sentences;
@@ -235,20 +255,11 @@ void MainComponent::commitFinishedTake()
 
             const auto position = clip->getPosition();
             const auto span = placeRecordedAudioClip (position.start, position.end, position.offset, track);
-            if (span.durationSeconds <= 0.001)
+            auto* added = appendRecordedAudioClip (project, track, file, clip->getName(), span,
+                                                   engine.getAudioFileCache().readInfo (file));
+            if (added == nullptr)
                 continue; // stays out of the project; the next rebuild drops it from the edit
-
-            auto& added = project.appendAudioClip (track, file, span.durationSeconds);
-            added.name = clip->getName();
-            added.startSeconds = span.startSeconds;
-            added.startBeats = span.startSeconds * project.tempo / 60.0;
-            added.sourceOffsetSeconds = span.sourceOffsetSeconds;
-            if (const auto info = engine.getAudioFileCache().readInfo (file); info.isValid())
-            {
-                added.sourceDurationSeconds = (double) info.lengthInSamples / info.sampleRate;
-                added.sourceSampleRate = info.sampleRate;
-            }
-            const auto clipId = added.id;
+            const auto clipId = added->id;
 
             clip->setFadeInType (engine::WaveAudioClip::linearFade);
             clip->setFadeOutType (engine::WaveAudioClip::linearFade);

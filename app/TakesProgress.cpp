@@ -73,29 +73,24 @@ void applyLiveMidiMessage (std::vector<LiveTakeNote>& notes, const juce::MidiMes
 }
 
 //==============================================================================
-namespace
+engine::AudioTrack* findTakeEngineTrack (engine::Edit& edit, const pedagogical::ProjectModel& model, const TakeTrack& take)
 {
-    // The engine track of a take track: audio tracks by their model index, instrument tracks after
-    // all audio tracks.
-    engine::AudioTrack* findEngineTrack (engine::Edit& edit, const pedagogical::ProjectModel& model, const TakeTrack& take)
+    const auto layout = makeEngineTrackLayout (model);
+    int index = -1;
+    if (take.kind == 2)
     {
-        const auto layout = makeEngineTrackLayout (model);
-        int index = -1;
-        if (take.kind == 2)
-        {
-            for (size_t k = 0; k < model.instrumentTracks.size(); ++k)
-                if (model.instrumentTracks[k].id == take.trackId)
-                    index = layout.instrumentTrack ((int) k);
-        }
-        else
-        {
-            for (size_t i = 0; i < model.tracks.size(); ++i)
-                if (model.tracks[i].id == take.trackId)
-                    index = layout.audioTrack ((int) i);
-        }
-        return index >= 0 && index < edit.getNumAudioTracks() ? edit.getAudioTrack (index) : nullptr;
+        for (size_t k = 0; k < model.instrumentTracks.size(); ++k)
+            if (model.instrumentTracks[k].id == take.trackId)
+                index = layout.instrumentTrack ((int) k);
     }
-} // namespace
+    else
+    {
+        for (size_t i = 0; i < model.tracks.size(); ++i)
+            if (model.tracks[i].id == take.trackId)
+                index = layout.audioTrack ((int) i);
+    }
+    return index >= 0 && index < edit.getNumAudioTracks() ? edit.getAudioTrack (index) : nullptr;
+}
 
 void MainComponent::updateTakeProgress()
 {
@@ -127,7 +122,7 @@ void MainComponent::updateTakeProgress()
 
     for (auto& take : takeState.tracks)
     {
-        auto* engineTrack = findEngineTrack (*edit, project, take);
+        auto* engineTrack = findTakeEngineTrack (*edit, project, take);
         if (engineTrack == nullptr)
             continue;
 
@@ -209,7 +204,7 @@ bool MainComponent::isTakeStillCapturing() const
     const auto instances = edit->getEditInputDevices().getInstances();
     for (auto& take : takeState.tracks)
     {
-        auto* engineTrack = findEngineTrack (*edit, project, take);
+        auto* engineTrack = findTakeEngineTrack (*edit, project, take);
         if (engineTrack == nullptr)
             continue;
         for (auto* instance : instances)
@@ -255,7 +250,8 @@ void MainComponent::followTakeAfterRecording()
     const bool recording = edit->getTransport().isRecording();
 
     // Stopped by any means: the stop button, Space, the controller, or the transport itself.
-    if (wasRecordingAtLastTick && ! recording)
+    const bool stopped = wasRecordingAtLastTick && ! recording;
+    if (stopped)
     {
         beginTakeFinalisation();
         takeFinalisationCountdown = 1;
@@ -292,8 +288,18 @@ void MainComponent::followTakeAfterRecording()
             createdTakeAudioClips = 0;
             takeUndoPushed = false;
             updateTransportButtons();
+
+            // The take's crash record goes once the recovery file holds what it added.
+            if (modified)
+                autosaveRecovery();
+            else
+                removeTakeRecoveryRecord();
         }
     }
+
+    // What the take captured reaches its crash record here, after any stop of this tick: a
+    // write before the stop would delay it. The notes up to a stop are written at once.
+    updateTakeRecoveryRecord (stopped);
 
     wasRecordingAtLastTick = edit->getTransport().isRecording();
 }

@@ -186,6 +186,7 @@ void MainComponent::toggleRecording()
     if (transport.isRecording())
     {
         beginTake (playhead);
+        startTakeRecoveryRecord();
     }
     else
     {

@@ -139,7 +139,7 @@ void ZendrelApplication::initialise (const juce::String& commandLine)
 void ZendrelApplication::shutdown()
 {
     platform::stopRoutingQuitSignals();
-    platform::setHandOverHandler (nullptr);
+    platform::stopAcceptingHandOvers();
     mainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     closeInterfaceSettings();

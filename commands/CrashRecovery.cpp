@@ -1,5 +1,7 @@
 // While the project has unsaved changes it is copied to one recovery file every 30 seconds; the
-// file outlives only a run that did not end cleanly, and the next start offers it back.
+// file outlives only a run that did not end cleanly, and the next start offers it back. A take
+// that was recording keeps a record of its own beside it (app/TakesRecovery.h): the offer brings
+// the take back with the project it was recorded into.
 
 #include "app/MainComponent.h"
 
@@ -7,20 +9,26 @@
 
 namespace zendrel
 {
-void MainComponent::autosaveRecovery()
+bool MainComponent::autosaveRecovery()
 {
     // A recovery file of an earlier run that the user has not answered for is never overwritten.
     if (! modified || recoveryFileUnread || edit == nullptr || isTakeBusy())
-        return;
+        return false;
 
     juce::String error;
     if (! project.saveToFile (recoveryFile, error, false))
+    {
         showTranslatedAlert ("Autosauvegarde impossible", error);
+        return false;
+    }
+    // No take runs: a take record left on disk is of a take the recovery file now holds.
+    removeTakeRecoveryRecord();
+    return true;
 }
 
 void MainComponent::offerCrashRecovery()
 {
-    if (! recoveryFile.existsAsFile())
+    if (! recoveryFile.existsAsFile() && ! takeRecoveryRecordFile (recoveryFile).existsAsFile())
         return;
 
     recoveryFileUnread = true;
@@ -46,25 +54,50 @@ void MainComponent::restoreRecoveredProject (QuestionAnswer answer)
 
     if (answer == QuestionAnswer::accepted)
     {
+        // A take that was recording holds the project as the take started, which the recovery
+        // file (older, when there is one) does not replace.
+        const auto take = readTakeRecoveryRecord (takeRecoveryRecordFile (recoveryFile));
         pedagogical::ProjectModel recovered;
         juce::String error;
-        if (recovered.loadFromFile (recoveryFile, error))
+        auto readFrom = take.has_value() ? take->baseDocument : recoveryFile;
+        bool loaded = recovered.loadFromFile (readFrom, error);
+        if (! loaded && take.has_value() && recoveryFile.existsAsFile())
+        {
+            error.clear();
+            readFrom = recoveryFile;
+            loaded = recovered.loadFromFile (readFrom, error);
+        }
+
+        if (loaded)
         {
             recoveryFileUnread = false;
+            RecoveredTake restoredTake;
+            if (take.has_value())
+                restoredTake = addRecoveredTake (recovered, *take, engine.getAudioFileCache());
             adoptProject (std::move (recovered));
             modified = true;
             syncEngineFromProject (false);
+
+            // From now on the recovery file holds the take, and its record has done its work.
+            if (take.has_value())
+                autosaveRecovery();
+            if (restoredTake.midiError.isNotEmpty())
+                showTranslatedAlert (juce::String::fromUTF8 ("Prise MIDI non intégrée"),
+                                     translateComposite (restoredTake.midiError)
+                                         + translateInterfaceText (juce::String::fromUTF8 ("\n\nAucun clip MIDI de cette prise n’a été ajouté au projet.")));
             return;
         }
 
+        // What stays on disk for another try: the recovery file, or the take's record.
+        const auto kept = readFrom == recoveryFile ? recoveryFile : takeRecoveryRecordFile (recoveryFile);
         showTranslatedAlert (juce::String::fromUTF8 ("Récupération impossible"),
                              translateComposite (error) + translateInterfaceText (juce::String::fromUTF8 ("\n\nLe fichier de secours est conservé ici :\n"))
-                                 + recoveryFile.getFullPathName());
+                                 + kept.getFullPathName());
     }
     else if (answer == QuestionAnswer::declined)
     {
         recoveryFileUnread = false;
-        recoveryFile.deleteFile();
+        deleteRecoveryFile();
     }
 
     if (namedProject != juce::File())

@@ -116,6 +116,8 @@ void MainComponent::deleteRecoveryFile()
 {
     if (! recoveryFileUnread)
         recoveryFile.deleteFile();
+    if (! isTakeBusy())
+        removeTakeRecoveryRecord();
 }
 
 //==============================================================================

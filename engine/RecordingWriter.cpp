@@ -224,6 +224,17 @@ int RecordingWriter::drain()
     }
 }
 
+void RecordingWriter::updateHeaderWhenDue()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    if (writeFailed.load() || written.load() == samplesInHeader || (samplesInHeader > 0 && now - lastHeaderUpdate < headerUpdateMs))
+        return;
+    // Writes the header for what the file holds, then goes back to the end of the data.
+    writer->flush();
+    samplesInHeader = written.load();
+    lastHeaderUpdate = now;
+}
+
 int RecordingWriter::useTimeSlice()
 {
     if (complete.load())
@@ -245,6 +256,7 @@ int RecordingWriter::useTimeSlice()
             onComplete();
         return -1;
     }
+    updateHeaderWhenDue();
     return wrote ? 1 : 10;
 }
 

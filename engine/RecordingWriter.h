@@ -56,10 +56,15 @@ struct RecordingReport
 // thread drains it into the file and hands each written block to the listener. What the FIFO
 // cannot take while the writer is held up is lost, but its length is written as silence, so
 // everything after it keeps its place on the timeline.
+//
+// The file stays a valid WAV file while it grows: its header is brought up to date with what was
+// written at least every headerUpdateMs, so that a crash during the take leaves a file that
+// holds everything up to the last update.
 class RecordingWriter : public juce::TimeSliceClient
 {
 public:
     static constexpr double fifoSeconds = 8.0;
+    static constexpr juce::uint32 headerUpdateMs = 500;
 
     // Null when the file cannot be created.
     static std::unique_ptr<RecordingWriter> create (const juce::File&, double sampleRate, int numChannels, int bitDepth,
@@ -116,6 +121,8 @@ private:
 
     juce::int64 streamPushed = 0, unqueuedGap = 0;   // audio thread
     juce::int64 streamRead = 0;                      // writer thread
+    juce::int64 samplesInHeader = 0;                 // writer thread
+    juce::uint32 lastHeaderUpdate = 0;               // writer thread, milliseconds
     std::atomic<juce::int64> trailingGap { 0 };      // lost after the last push that fitted
     std::atomic<juce::int64> pushed { 0 }, written { 0 }, lost { 0 };
     std::atomic<bool> finishing { false }, complete { false }, writeFailed { false };
@@ -125,6 +132,7 @@ private:
     int drain();
     void writeSilence (juce::int64 numSamples);
     void writeBlock (float* const* channels, int numSamples);
+    void updateHeaderWhenDue();
 };
 
 } // namespace engine

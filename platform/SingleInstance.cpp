@@ -3,6 +3,7 @@
 #include "platform/CommandLine.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -20,6 +21,11 @@ namespace zendrel::platform
 namespace
 {
     constexpr char acknowledgement = 'k';
+    constexpr const char* quittingMark = "quitting";
+
+    // How long a start keeps waiting, past its answer time, for the lock of an instance that is
+    // ending: a killed process lets its files go only once every thread has left the kernel.
+    constexpr int endingHolderWaitMs = 60000;
 
     struct Listener
     {
@@ -51,11 +57,13 @@ namespace
         return true;
     }
 
-    bool writeAll (int fd, const char* data, size_t size)
+    // A peer that went away fails the call instead of raising SIGPIPE, which would end the
+    // process without a word.
+    bool sendAll (int fd, const char* data, size_t size)
     {
         while (size > 0)
         {
-            const auto written = ::write (fd, data, size);
+            const auto written = ::send (fd, data, size, MSG_NOSIGNAL);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0)
@@ -66,8 +74,9 @@ namespace
         return true;
     }
 
-    // Reads until the peer closes its side, giving up after timeoutMs without data.
-    bool readAll (int fd, std::string& into, int timeoutMs)
+    // Reads until the peer closes its side, or until `enough` bytes came (0: no such limit);
+    // gives up after timeoutMs without data.
+    bool readAll (int fd, std::string& into, int timeoutMs, size_t enough = 0)
     {
         char buffer[4096];
         for (;;)
@@ -86,6 +95,8 @@ namespace
             if (count == 0)
                 return true;
             into.append (buffer, (size_t) count);
+            if (enough > 0 && into.size() >= enough)
+                return true;
             if (into.size() > 1024 * 1024)
                 return false;
         }
@@ -122,20 +133,18 @@ namespace
             if ((fds[0].revents & POLLIN) == 0)
                 continue;
 
-            const int client = ::accept (l.socketFd, nullptr, nullptr);
+            // Close-on-exec: a program started meanwhile must not hold the connection open.
+            const int client = ::accept4 (l.socketFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
                 continue;
             std::string text;
-            if (readAll (client, text, 2000))
-            {
-                writeAll (client, &acknowledgement, 1);
+            if (readAll (client, text, 2000) && sendAll (client, &acknowledgement, 1))
                 deliver (l, juce::String::fromUTF8 (text.data(), (int) text.size()));
-            }
             ::close (client);
         }
     }
 
-    bool sendTo (const juce::File& socketFile, const juce::String& commandLine)
+    bool sendTo (const juce::File& socketFile, const juce::String& commandLine, int replyTimeoutMs)
     {
         sockaddr_un address;
         if (! makeSocketAddress (socketFile, address))
@@ -147,40 +156,72 @@ namespace
         bool answered = false;
         if (::connect (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
         {
+            // A dying instance may still hold the socket: the connection waits in its queue and is
+            // reset when the kernel closes the socket, which ends the wait early.
             const auto text = commandLine.toStdString();
-            if (writeAll (fd, text.data(), text.size()) && ::shutdown (fd, SHUT_WR) == 0)
+            if (sendAll (fd, text.data(), text.size()) && ::shutdown (fd, SHUT_WR) == 0)
             {
                 std::string reply;
-                answered = readAll (fd, reply, 5000) && reply.size() == 1 && reply[0] == acknowledgement;
+                answered = readAll (fd, reply, replyTimeoutMs, 1) && reply.size() == 1 && reply[0] == acknowledgement;
             }
         }
         ::close (fd);
         return answered;
     }
-} // namespace
 
-juce::File defaultInstanceFolder()
-{
-    const juce::File runtime (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
-    if (juce::File::isAbsolutePath (runtime.getFullPathName()) && runtime.isDirectory())
-        return runtime.getChildFile ("zendrel");
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache/zendrel");
-}
+    juce::String readProcFile (const juce::String& path)
+    {
+        return juce::File (path).loadFileAsString();
+    }
 
-InstanceClaim claimSingleInstance (const juce::String& commandLine, const juce::File& folder, int answerTimeoutMs)
-{
-    folder.createDirectory();
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+    // The start time of a process in clock ticks since boot (field 22 of /proc/<pid>/stat), which
+    // tells it apart from a later process given the same id; empty when there is no such process.
+    juce::String processStartTime (int pid)
+    {
+        const auto stat = readProcFile ("/proc/" + juce::String (pid) + "/stat");
+        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", {});
+        return fields.size() > 19 ? fields[19] : juce::String();
+    }
 
-    const auto lockPath = folder.getChildFile ("instance.lock").getFullPathName();
-    const auto socketFile = folder.getChildFile ("instance.socket");
+    void writeHolderRecord (int lockFd, bool quitting)
+    {
+        const auto pid = (int) ::getpid();
+        auto text = juce::String (pid) + " " + processStartTime (pid);
+        if (quitting)
+            text << " " << quittingMark;
+        const auto bytes = (text + "\n").toStdString();
+        if (::ftruncate (lockFd, 0) == 0)
+            juce::ignoreUnused (::pwrite (lockFd, bytes.data(), bytes.size(), 0));
+    }
 
-    const int lockFd = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd >= 0 && ::flock (lockFd, LOCK_EX | LOCK_NB) == 0)
+    // The holder wrote who it is into the lock file; an empty or unreadable record (a holder that
+    // has only just taken the lock) counts as a live one.
+    bool isHolderEnding (const juce::File& lockFile)
+    {
+        const auto fields = juce::StringArray::fromTokens (lockFile.loadFileAsString(), " \n", {});
+        if (fields.size() < 2 || fields[0].getIntValue() <= 0)
+            return false;
+        if (fields.contains (quittingMark))
+            return true;
+        return processState (fields[0].getIntValue(), fields[1]) != ProcessState::running;
+    }
+
+    int takeLock (const juce::File& lockFile)
+    {
+        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close (fd);
+        return -1;
+    }
+
+    void becomePrimary (int lockFd, const juce::File& socketFile)
     {
         auto l = std::make_unique<Listener>();
         l->lockFd = lockFd;
         l->socketFile = socketFile;
+        writeHolderRecord (lockFd, false);
 
         // Holding the lock makes any socket file left by a crashed instance stale.
         ::unlink (socketFile.getFullPathName().toRawUTF8());
@@ -192,20 +233,86 @@ InstanceClaim claimSingleInstance (const juce::String& commandLine, const juce::
         if (listening)
             l->thread = std::thread ([raw = l.get()] { listen (*raw); });
         listener() = std::move (l);
-        return InstanceClaim::primary;
     }
-    if (lockFd >= 0)
-        ::close (lockFd);
 
-    // The holder may still be starting: keep trying until it listens.
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, answerTimeoutMs);
-    do
+    // Ends the listening thread and closes the socket; the lock stays held.
+    void stopListening (Listener& l)
     {
-        if (sendTo (socketFile, commandLine))
+        if (l.thread.joinable())
+        {
+            juce::ignoreUnused (::write (l.wakePipe[1], "x", 1));
+            l.thread.join();
+        }
+        for (int* fd : { &l.socketFd, &l.wakePipe[0], &l.wakePipe[1] })
+            if (*fd >= 0)
+                ::close (std::exchange (*fd, -1));
+        ::unlink (l.socketFile.getFullPathName().toRawUTF8());
+    }
+} // namespace
+
+juce::File defaultInstanceFolder()
+{
+    const juce::File runtime (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}));
+    if (juce::File::isAbsolutePath (runtime.getFullPathName()) && runtime.isDirectory())
+        return runtime.getChildFile ("zendrel");
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache/zendrel");
+}
+
+ProcessState processState (int pid, const juce::String& startTime)
+{
+    const auto started = processStartTime (pid);
+    if (started.isEmpty() || (startTime.isNotEmpty() && started != startTime))
+        return ProcessState::gone;
+
+    const auto state = readProcFile ("/proc/" + juce::String (pid) + "/stat").fromLastOccurrenceOf (")", false, false).trimStart();
+    if (state.startsWithChar ('Z') || state.startsWithChar ('X') || state.startsWithChar ('x'))
+        return ProcessState::ending;
+
+    // Killed but not out yet (SIGKILL pending for the process or a thread), or writing its core.
+    constexpr juce::uint64 killBit = (juce::uint64) 1 << (SIGKILL - 1);
+    for (auto line : juce::StringArray::fromLines (readProcFile ("/proc/" + juce::String (pid) + "/status")))
+    {
+        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
+        if ((line.startsWith ("ShdPnd:") || line.startsWith ("SigPnd:")) && ((juce::uint64) value.getHexValue64() & killBit) != 0)
+            return ProcessState::ending;
+        if (line.startsWith ("CoreDumping:") && value == "1")
+            return ProcessState::ending;
+    }
+    return ProcessState::running;
+}
+
+InstanceClaim claimSingleInstance (const juce::String& commandLine, const juce::File& folder, int answerTimeoutMs)
+{
+    folder.createDirectory();
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+
+    const auto lockFile = folder.getChildFile ("instance.lock");
+    const auto socketFile = folder.getChildFile ("instance.socket");
+
+    // The holder may still be starting (not listening yet) or ending (its lock not yet let go by
+    // the kernel): the lock is tried again at every round, until a live holder takes the command
+    // line or stays silent past the answer time.
+    const auto startedAt = juce::Time::getMillisecondCounter();
+    const auto answerDeadline = startedAt + (juce::uint32) juce::jmax (0, answerTimeoutMs);
+    const auto endingDeadline = startedAt + (juce::uint32) juce::jmax (answerTimeoutMs, endingHolderWaitMs);
+    for (;;)
+    {
+        if (const int lockFd = takeLock (lockFile); lockFd >= 0)
+        {
+            becomePrimary (lockFd, socketFile);
+            return InstanceClaim::primary;
+        }
+
+        const auto now = juce::Time::getMillisecondCounter();
+        const int replyTimeoutMs = juce::jmax (250, (int) (answerDeadline - juce::jmin (now, answerDeadline)));
+        if (sendTo (socketFile, commandLine, replyTimeoutMs))
             return InstanceClaim::handedOver;
-        juce::Thread::sleep (50);
-    } while (juce::Time::getMillisecondCounter() < deadline);
-    return InstanceClaim::noAnswer;
+
+        const auto after = juce::Time::getMillisecondCounter();
+        if (after >= endingDeadline || (after >= answerDeadline && ! isHolderEnding (lockFile)))
+            return InstanceClaim::noAnswer;
+        juce::Thread::sleep (20);
+    }
 }
 
 void setHandOverHandler (std::function<void (const juce::String&)> handler)
@@ -224,20 +331,21 @@ void setHandOverHandler (std::function<void (const juce::String&)> handler)
         handler (commandLine);
 }
 
+void stopAcceptingHandOvers()
+{
+    auto* l = listener().get();
+    if (l == nullptr)
+        return;
+    stopListening (*l);
+    writeHolderRecord (l->lockFd, true);
+}
+
 void releaseSingleInstance()
 {
     auto l = std::move (listener());
     if (l == nullptr)
         return;
-    if (l->thread.joinable())
-    {
-        writeAll (l->wakePipe[1], "x", 1);
-        l->thread.join();
-    }
-    for (int fd : { l->socketFd, l->wakePipe[0], l->wakePipe[1] })
-        if (fd >= 0)
-            ::close (fd);
-    ::unlink (l->socketFile.getFullPathName().toRawUTF8());
+    stopListening (*l);
     ::close (l->lockFd);
 }
 

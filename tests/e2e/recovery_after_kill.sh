@@ -59,10 +59,14 @@ click_face_brightness() {
   convert "$shots/$2.png" -crop 4x12+154+48 +repage -colorspace Gray -format '%[fx:int(255*mean)]' info:
 }
 
+# The main window that stays is the one that shows the project's name: the window first shown
+# as plain "Zendrel" is replaced by the framework, later on a busy machine.
+main_title="Sans titre"
+
 # First run: switch the metronome on and let the autosave write it.
 "$exe" >"$work/first.log" 2>&1 &
 app_pid=$!
-main=$(wait_for_window 30 "Zendrel") || fail "no main window"
+main=$(wait_for_window 30 "$main_title") || fail "no main window"
 sleep 1
 xdotool mousemove --window "$main" "${click_button[@]}" click 1
 for _ in $(seq 50); do [[ "$(window_name "$main")" == *"*" ]] && break; sleep 0.1; done
@@ -79,7 +83,7 @@ grep -q '"metronomeEnabled": *true' "$recovery" || fail "the recovery file lacks
 # Second run: the offer comes; "Restaurer" is its first button (Return).
 "$exe" >"$work/second.log" 2>&1 &
 app_pid=$!
-main=$(wait_for_window 30 "Zendrel") || fail "no main window after the crash"
+main=$(wait_for_window 30 "$main_title") || fail "no main window after the crash"
 offer=$(wait_for_window 15 "cup") || fail "no recovery offer"
 xdotool windowfocus --sync "$offer" 2>/dev/null
 xdotool key --window "$offer" Return

@@ -103,6 +103,50 @@ INSTANTIATE_TEST_SUITE_P (Stalls, StalledWriter,
                           ::testing::Values (StallCase { "stalled for the first 10 s", 10.0 },
                                              StallCase { "stalled past the stop", 100.0 }));
 
+// A crash during a take keeps what the file's header last counted: the header follows the data
+// while the recording runs, first with the first block written, then at least once a second.
+TEST (RecordingWriter, TheFileOnDiskIsAWholeWaveFileWhileItIsWritten)
+{
+    const juce::TemporaryFile temporary (".wav");
+    const auto file = temporary.getFile();
+    auto writer = engine::RecordingWriter::create (file, rate, 2, 24, nullptr);
+    ASSERT_NE (writer, nullptr);
+
+    auto samplesOnDisk = [&file] {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        return reader != nullptr ? reader->lengthInSamples : (juce::int64) -1;
+    };
+    juce::AudioBuffer<float> block (2, 1001); // an odd length: 24-bit frames leave an odd byte count
+    block.clear();
+    for (int i = 0; i < block.getNumSamples(); ++i)
+        block.setSample (1, i, 0.5f);
+    auto pushBlock = [&] {
+        engine::callInRealtimeContext ([&] { writer->push (block.getArrayOfReadPointers(), 2, 0, block.getNumSamples()); });
+    };
+
+    pushBlock();
+    writer->useTimeSlice();
+    EXPECT_EQ (samplesOnDisk(), 1001) << "the first block is counted at once";
+
+    pushBlock();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { writer->useTimeSlice(); return samplesOnDisk() == 2002; }, 2000))
+        << "the next update comes within a second: " << samplesOnDisk();
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    juce::AudioBuffer<float> data (2, 2002);
+    reader->read (&data, 0, 2002, 0, true, true);
+    EXPECT_NEAR (data.getSample (1, 2001), 0.5f, 1.0e-6f);
+    EXPECT_EQ (data.getSample (0, 2001), 0.0f);
+    reader.reset();
+
+    writer->finish();
+    while (writer->useTimeSlice() >= 0) {}
+    EXPECT_EQ (samplesOnDisk(), 2002);
+}
+
 // A stream that takes only so many bytes, as a full disk does.
 class LimitedStream : public juce::OutputStream
 {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace zendrel::platform
 {
 namespace
@@ -93,6 +97,72 @@ TEST_F (TwoStarts, OnceTheFirstHasEndedTheNextStartRunsOnItsOwn)
     ASSERT_EQ (startInFolder (last, folder, { "x.json" }), "");
     EXPECT_EQ (last.readAllProcessOutput().trim(), "handed over");
     EXPECT_TRUE (next.waitForProcessToFinish (5000));
+}
+
+// An instance killed a moment ago still holds its lock and its socket until the kernel has closed
+// its files: a start that comes then waits for the lock and opens its own window. One that is
+// alive and silent (hung) still ends the start.
+class HolderThatStopsAnswering : public TwoStarts, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (HolderThatStopsAnswering, TheNextStartRunsOnceItIsGoneAndEndsOnlyWhileItLives)
+{
+    const bool killed = GetParam();
+    juce::ChildProcess holder, next;
+    ASSERT_EQ (startInFolder (holder, folder, { "--silent" }), "");
+    ASSERT_EQ (firstLine (holder), "silent");
+
+    ASSERT_EQ (startInFolder (next, folder, { "x.zendrel" }), "");
+    ASSERT_EQ (firstLine (holder), "pending") << "the start knocks while the holder still holds everything";
+    if (killed)
+        holder.kill(); // not reaped until the test ends: the start meets the zombie
+
+    EXPECT_EQ (firstLine (next), killed ? "primary" : "no answer");
+    next.kill();
+    holder.kill();
+}
+
+INSTANTIATE_TEST_SUITE_P (Holder, HolderThatStopsAnswering, ::testing::Bool(),
+                          [] (const auto& info) { return std::string (info.param ? "Killed" : "AliveAndSilent"); });
+
+TEST_F (TwoStarts, AStartNeverHandsItsProjectToAnInstanceThatIsQuitting)
+{
+    juce::ChildProcess quitting, next;
+    ASSERT_EQ (startInFolder (quitting, folder, { "--quit" }), "");
+    ASSERT_EQ (firstLine (quitting), "quitting");
+
+    ASSERT_EQ (startInFolder (next, folder, { "x.zendrel" }), "");
+    EXPECT_EQ (firstLine (next), "primary");
+    EXPECT_TRUE (quitting.waitForProcessToFinish (5000));
+    EXPECT_EQ (quitting.getExitCode(), 0u);
+    next.kill();
+}
+
+//==============================================================================
+// Children made with fork run only async-signal-safe calls.
+TEST (ProcessState, TellsALiveProcessFromOneThatIsEndingOrGone)
+{
+    EXPECT_EQ (processState ((int) ::getpid()), ProcessState::running);
+    EXPECT_EQ (processState ((int) ::getpid(), "1"), ProcessState::gone) << "the same id, another process";
+
+    const pid_t child = ::fork();
+    if (child == 0)
+        for (;;)
+            ::pause();
+    ASSERT_GT (child, 0);
+
+    ::kill (child, SIGSTOP);
+    siginfo_t info {};
+    ASSERT_EQ (::waitid (P_PID, (id_t) child, &info, WSTOPPED | WNOWAIT), 0);
+    EXPECT_EQ (processState ((int) child), ProcessState::running) << "stopped is not ending";
+
+    ::kill (child, SIGKILL);
+    ASSERT_EQ (::waitid (P_PID, (id_t) child, &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ (processState ((int) child), ProcessState::ending) << "a zombie";
+
+    ASSERT_EQ (::waitpid (child, nullptr, 0), child);
+    EXPECT_EQ (processState ((int) child), ProcessState::gone);
 }
 } // namespace
 } // namespace zendrel::platform

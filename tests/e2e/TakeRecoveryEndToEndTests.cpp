@@ -1,0 +1,128 @@
+// A take survives a crash of the real program: a project is opened, its track armed with the R
+// button and recorded with the toolbar's record button on the JACK server, the program is killed
+// with SIGKILL while it records, and the next start's "Restaurer" brings the take back as a clip.
+
+#include "ProgramDriver.h"
+#include "model/ProjectModel.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace zendrel::e2e
+{
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+// Places in the main window's content, from its fixed layout: the toolbar's third button
+// (menu bar 28 px, toolbar row inset 8 px and 7 px, 44 px buttons 4 px apart), and the first
+// track's R button (the arrangement below the 52 px toolbar row, its 34 px ruler, the button at
+// 62..87 x 35..57 in the row).
+const juce::Point<int> recordButton { 126, 54 };
+const juce::Point<int> firstTrackArmButton { 74, 160 };
+
+// The length the header of the only WAV file in the folder gives, or 0.
+juce::int64 recordedSamples (const juce::File& folder)
+{
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    if (files.size() != 1)
+        return 0;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (files[0].createInputStream().release(), true));
+    return reader != nullptr ? reader->lengthInSamples : 0;
+}
+
+class TakeAfterKill : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+            << "no X display to run the program on (scripts/run-tests.sh starts one)";
+        ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
+        if (runCommand ({ "jack_lsp" }).exitCode != 0)
+            GTEST_SKIP() << "no JACK server answers: nothing to record from";
+        log.getParentDirectory().createDirectory();
+        log.deleteFile();
+    }
+
+    void TearDown() override
+    {
+        const auto crashRecords = user.home.getChildFile ("Desktop/Zendrel-Crash-Dumps").findChildFiles (juce::File::findFiles, false);
+        EXPECT_TRUE (crashRecords.isEmpty()) << crashRecords.getFirst().loadFileAsString();
+        user.home.deleteRecursively();
+    }
+
+    std::unique_ptr<ProgramRun> start (const juce::StringArray& arguments)
+    {
+        auto run = std::make_unique<ProgramRun> (program, user, user.home, arguments, log);
+        EXPECT_TRUE (run->started());
+        return run;
+    }
+
+    const juce::File program { ZENDREL_PROGRAM };
+    const juce::File buildFolder { ZENDREL_E2E_OUTPUT };
+    UserFolders user { juce::File::createTempFile ("zendrel-e2e") };
+    const juce::File log { buildFolder.getChildFile ("e2e-logs/TakeAfterKill.log") };
+};
+
+TEST_F (TakeAfterKill, ArmRecordKillRestartRestaurerAndTheClipIsThere)
+{
+    // A saved project with one mono audio track, at the JACK server's rate.
+    const auto projectFile = user.home.getChildFile ("Projets/Prise/Prise.zendrel");
+    {
+        pedagogical::ProjectModel model;
+        model.sampleRate = 48000.0;
+        model.addAudioTrack (1, "Voix");
+        juce::String error;
+        projectFile.getParentDirectory().createDirectory();
+        ASSERT_TRUE (model.saveToFile (projectFile, error, false)) << error;
+    }
+    const auto media = projectFile.getSiblingFile ("Media");
+
+    auto first = start ({ projectFile.getFullPathName() });
+    ASSERT_TRUE (first->waitForMainWindow (15000).isNotEmpty()) << "no window; see " << log.getFullPathName();
+    ASSERT_TRUE (waitUntil ([&] { return windowTitle (first->mainWindow()) == utf8 ("Zendrel — Prise"); }, 15000));
+
+    clickAt (first->mainWindow(), firstTrackArmButton.x, firstTrackArmButton.y);
+    ASSERT_TRUE (waitUntil ([&] { return windowTitle (first->mainWindow()) == utf8 ("Zendrel — Prise *"); }, 10000))
+        << "arming did not change the project: " << windowTitle (first->mainWindow());
+    clickAt (first->mainWindow(), recordButton.x, recordButton.y);
+
+    // Killed once the recording's header counts half a second.
+    juce::int64 samples = 0;
+    const bool recording = waitUntil ([&] { return (samples = recordedSamples (media)) >= 24000; }, 20000);
+    screenshot (first->mainWindow(), buildFolder.getChildFile ("e2e-screenshots/take-before-kill.png"));
+    first->sendSignal (SIGKILL);
+    ASSERT_TRUE (first->waitForExit (10000));
+    ASSERT_TRUE (recording) << "the recording's header counts " << samples << " samples";
+
+    // The next start offers the session back; "Restaurer" is the first button (Return).
+    auto second = start ({});
+    ASSERT_TRUE (second->waitForMainWindow (15000).isNotEmpty()) << "no window after the crash; see " << log.getFullPathName();
+    juce::String offer;
+    ASSERT_TRUE (waitUntil ([&] { return (offer = second->findWindowTitled (utf8 ("Récupération disponible"))).isNotEmpty(); }, 15000))
+        << "no recovery offer";
+    pressKeys (offer, "Return");
+    ASSERT_TRUE (waitUntil ([&] { return windowTitle (second->mainWindow()) == utf8 ("Zendrel — Sans titre *"); }, 15000))
+        << windowTitle (second->mainWindow());
+    screenshot (second->mainWindow(), buildFolder.getChildFile ("e2e-screenshots/take-restored.png"));
+
+    // The restored session is written to the recovery file at once: its track holds the take.
+    pedagogical::ProjectModel restored;
+    juce::String error;
+    ASSERT_TRUE (waitUntil ([&] { return restored.loadFromFile (user.recoveryFile(), error) && ! restored.tracks.empty()
+                                         && ! restored.tracks[0].clips.empty(); },
+                            10000))
+        << error;
+    const auto& clip = restored.tracks[0].clips[0];
+    EXPECT_EQ (clip.source.getParentDirectory(), media);
+    EXPECT_EQ (clip.startSeconds, 0.0);
+    EXPECT_GE (clip.durationSeconds, (double) samples / 48000.0);
+}
+} // namespace
+} // namespace zendrel::e2e
