@@ -12,6 +12,7 @@
 #include "app/MainComponent.h"
 
 #include "ReferenceDocument.h"
+#include "tests/support/IgnoreXErrors.h"
 #include "tests/support/RepaintRecorder.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <thread>
+
+namespace juce
+{
+// The message loop's own wait for the next event (JUCE's, not in its headers).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace zendrel
 {
@@ -154,6 +162,7 @@ struct Fixture
 {
     Fixture()
     {
+        zendrel::test::ignoreXErrorsLikeTheApplication();
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zendrel-timer-bench", {}, false);
         folder.createDirectory();
         ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -169,10 +178,20 @@ struct Fixture
         main->loadProjectFromFile (document);
         window = std::make_unique<zendrel::test::RepaintRecorder> (*main, 1920, 1080);
 
-        // The first ticks make the meter clients and show the device; the waveforms load.
-        for (int i = 0; i < 30; ++i)
+        // The first ticks make the meter clients and show the device; then the waveforms are read.
+        run (30, false);
+        while (! waveformsLoaded())
             run (1, false);
+        run (5, false);
         window->paintWhole();
+    }
+
+    bool waveformsLoaded() const
+    {
+        for (const auto& entry : main->getArrangementView()->thumbnails)
+            if (! entry->thumbnail.isFullyLoaded())
+                return false;
+        return true;
     }
 
     ~Fixture()
@@ -188,25 +207,32 @@ struct Fixture
         double pixelsPerTick = 0.0;
     };
 
-    // Ticks at 30 Hz of real time; between ticks the messages are dispatched, and after each tick
-    // the window paints what it was asked for.
+    // Ticks at 30 Hz from a timer, as the program's own timer does, the message loop sleeping
+    // between events as the program's does; after each tick the window paints what it was asked for.
     Run run (int ticks, bool measured = true)
     {
-        const auto period = std::chrono::duration<double> (1.0 / 30.0);
+        struct Ticker : juce::Timer
+        {
+            std::function<void()> onTick;
+            void timerCallback() override { onTick(); }
+        };
+
+        int done = 0;
+        juce::int64 pixels = 0;
+        Ticker ticker;
+        ticker.onTick = [&] {
+            zendrel::MainComponentTestAccess::tick (*main);
+            const auto painted = window->paintRequested();
+            pixels += zendrel::test::RepaintRecorder::areaOf (painted);
+            ++done;
+        };
+
         const auto startWall = std::chrono::steady_clock::now();
         const auto startCpu = threadCpuSeconds();
-        juce::int64 pixels = 0;
-        auto next = startWall;
-
-        for (int i = 0; i < ticks; ++i)
-        {
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
-            while (std::chrono::steady_clock::now() < next)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-
-            zendrel::MainComponentTestAccess::tick (*main);
-            pixels += zendrel::test::RepaintRecorder::areaOf (window->paintRequested());
-        }
+        ticker.startTimerHz (30);
+        while (done < ticks)
+            juce::dispatchNextMessageOnSystemQueue (false);
+        ticker.stopTimer();
 
         if (! measured)
             return {};

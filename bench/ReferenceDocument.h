@@ -91,7 +91,7 @@ inline pedagogical::ProjectModel makeReferenceModel (const juce::File& folder)
                 note.id = clip.id + "-" + juce::String (n);
                 note.noteNumber = 36 + random.nextInt (48);
                 note.startBeats = n * 0.2;
-                note.lengthBeats = 0.25 + 0.25 * random.nextInt (3);
+                note.lengthBeats = 0.1 + 0.05 * random.nextInt (3); // inside the clip's four beats
                 note.velocity = 60 + random.nextInt (67);
                 clip.notes.push_back (note);
             }
