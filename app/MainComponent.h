@@ -635,6 +635,7 @@ private:
     int mixerMode = 2; // 0 hidden, 1 compact, 2 expanded
     int autosaveTicks = 0;
     double lastDeviceSampleRate = -1.0;
+    size_t lastInputDevicesSeen = 0; // which inputs exist, as the views last drew their availability
     juce::TooltipWindow tooltipWindow { this, 650 };
 
     //==============================================================================

@@ -1,7 +1,9 @@
 // The main window's 30 Hz heartbeat: the controller's pads, MIDI activity, the status line, the
 // recovery autosave, the end of takes, the inspector, the playhead and clock, and the mixer's
-// meters. A tick does a handful of label, button and repaint calls; the meter clients are remade
-// only when the tracks, their inputs or the master's measurer change.
+// meters. A tick does a handful of label, button and repaint calls, and asks to repaint only what
+// changed: nothing at rest, the playhead's columns, the clock and the meters that moved while
+// playing. The meter clients are remade only when the tracks, their inputs or the master's
+// measurer change.
 
 #include "app/MainComponent.h"
 
@@ -30,6 +32,18 @@ namespace
         const float left = client.getAndClearAudioLevel (0);
         const float right = client.getNumChannelsUsed() >= 2 ? (float) client.getAndClearAudioLevel (1) : left;
         return { left, right };
+    }
+
+    // Changes when an audio or MIDI input comes or goes (the device objects are made again).
+    size_t inputDevicesSignature (engine::DeviceManager& devices)
+    {
+        size_t signature = (size_t) devices.getNumWaveInDevices();
+        const auto mix = [&signature] (const void* device) { signature = signature * 1000003u ^ (size_t) device; };
+        for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
+            mix (devices.getWaveInDevice (i));
+        for (const auto& device : devices.getMidiInDevices())
+            mix (device.get());
+        return signature;
     }
 
     engine::WaveInputDevice* findWaveInput (engine::DeviceManager& devices, const juce::String& name, bool stereo)
@@ -72,6 +86,14 @@ void MainComponent::timerCallback()
     if (std::abs (engine.getDeviceManager().getSampleRate() - lastDeviceSampleRate) > 1.0)
         updateStatusLabel();
 
+    // Both views mark the inputs that are missing.
+    if (const auto inputs = inputDevicesSignature (engine.getDeviceManager()); inputs != lastInputDevicesSeen)
+    {
+        lastInputDevicesSeen = inputs;
+        arrangementView->repaint();
+        mixerView->repaint();
+    }
+
     // The count runs whether or not there is anything to save.
     if (++autosaveTicks >= 900)
     {
@@ -90,9 +112,7 @@ void MainComponent::timerCallback()
 
     updateInspectorText();
 
-    arrangementView->playheadSeconds = position;
-    arrangementView->updateScrollBars();
-    arrangementView->repaint();
+    arrangementView->movePlayhead (position);
 
     clockLabel.setText (makeClockText (position), juce::dontSendNotification);
 

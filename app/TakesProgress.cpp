@@ -92,11 +92,26 @@ engine::AudioTrack* findTakeEngineTrack (engine::Edit& edit, const pedagogical::
     return index >= 0 && index < edit.getNumAudioTracks() ? edit.getAudioTrack (index) : nullptr;
 }
 
+namespace
+{
+    // Where each take track's lane starts and whether it has begun writing: a change moves or
+    // recolours its marker.
+    std::vector<std::pair<double, bool>> takeTrackStarts (const TakeState& take)
+    {
+        std::vector<std::pair<double, bool>> starts;
+        for (const auto& track : take.tracks)
+            starts.emplace_back (track.recordStartSeconds, track.capturing);
+        return starts;
+    }
+} // namespace
+
 void MainComponent::updateTakeProgress()
 {
     if (takeState.phase == 0 || edit == nullptr)
         return;
     auto& transport = edit->getTransport();
+    const auto phaseBefore = takeState.phase;
+    const auto tracksBefore = takeTrackStarts (takeState);
 
     if (takeState.phase != 3)
     {
@@ -167,6 +182,8 @@ void MainComponent::updateTakeProgress()
     if (arrangementView == nullptr)
         return;
     auto& view = *arrangementView;
+    const bool shownBefore = view.takeState == &takeState && phaseBefore == takeState.phase && tracksBefore == takeTrackStarts (takeState);
+    const auto viewStartBefore = view.viewStartSeconds;
     view.takeState = &takeState;
     if (takeState.phase == 2 && view.getWidth() > 196)
     {
@@ -176,7 +193,13 @@ void MainComponent::updateTakeProgress()
             view.viewStartSeconds = juce::jmax (0.0, takeState.positionSeconds - 0.7 * visible);
     }
     view.updateScrollBars();
-    view.repaint();
+
+    // A new phase or a moved start changes the colours and texts of every take lane; a scroll,
+    // everything.
+    if (shownBefore && view.viewStartSeconds == viewStartBefore)
+        view.repaintTakeProgress();
+    else
+        view.repaint();
 }
 
 void MainComponent::beginTakeFinalisation()

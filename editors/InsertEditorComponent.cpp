@@ -324,6 +324,10 @@ void InsertEditorComponent::timerCallback()
     }
     pollTicks = 0;
 
+    const auto parametersBefore = parameters;
+    const auto effectEnabledBefore = effectEnabled;
+    const auto metersBefore = meters;
+
     pollParameters();
 
     const auto telemetry = getTelemetry ? getTelemetry() : InsertEditorTelemetry {};
@@ -335,7 +339,29 @@ void InsertEditorComponent::timerCallback()
         updateEffectEnabledButton();
     }
 
-    repaint();
+    // The drawings follow the parameters; a meter repaints only when what it shows moved.
+    if (parameters != parametersBefore || effectEnabled != effectEnabledBefore)
+    {
+        repaint();
+        return;
+    }
+
+    const bool stateChanged = meters.pluginFound != metersBefore.pluginFound || meters.pluginEnabled != metersBefore.pluginEnabled;
+    const auto& now = meters.shownPeaksDb;
+    const auto& was = metersBefore.shownPeaksDb;
+
+    if (stateChanged || meters.shownInputChannels != metersBefore.shownInputChannels
+        || now[InsertMeterState::inputLeft] != was[InsertMeterState::inputLeft]
+        || now[InsertMeterState::inputRight] != was[InsertMeterState::inputRight])
+        repaint (inputMeterArea);
+
+    if (stateChanged || meters.shownOutputChannels != metersBefore.shownOutputChannels
+        || now[InsertMeterState::outputLeft] != was[InsertMeterState::outputLeft]
+        || now[InsertMeterState::outputRight] != was[InsertMeterState::outputRight])
+        repaint (outputMeterArea);
+
+    if (! isEqualiser && (stateChanged || meters.shownGainReductionDb != metersBefore.shownGainReductionDb))
+        repaint (gainReductionMeterArea);
 }
 
 void InsertEditorComponent::pollParameters()

@@ -158,14 +158,24 @@ void InstrumentEditorComponent::timerCallback()
         }
     }
 
+    const auto shownBefore = telemetry;
+    const auto phaseBefore = animationPhase;
+
     if (pollTelemetry)
         telemetry = sanitiseInstrumentEditorTelemetry (pollTelemetry());
 
-    animationPhase += state.synth.lfoRateHz / 30.0;
-    animationPhase -= std::floor (animationPhase);
+    // The scope scrolls while it shows a sound; at the floor it stays a still line, so that a
+    // silent editor repaints nothing.
+    if (juce::jmax (telemetry.peakLeftDb, telemetry.peakRightDb) > -60.0)
+    {
+        animationPhase += state.synth.lfoRateHz / 30.0;
+        animationPhase -= std::floor (animationPhase);
+    }
 
-    repaint (outputMonitorRepaintArea());
-    waveformDisplay->repaint();
+    if (animationPhase != phaseBefore || telemetry.peakLeftDb != shownBefore.peakLeftDb || telemetry.peakRightDb != shownBefore.peakRightDb)
+        repaint (outputMonitorRepaintArea());
+    if (telemetry.samplerPosition != shownBefore.samplerPosition)
+        waveformDisplay->repaint();
 }
 
 juce::Rectangle<int> InstrumentEditorComponent::outputMonitorRepaintArea() const

@@ -422,19 +422,35 @@ void PianoRollComponent::timerCallback()
         }
     }
 
+    // Only the playhead's old and new columns, and nothing while it stays on its pixel.
     if (getPlayheadBeat)
     {
+        const auto before = playheadColumn();
         playheadBeat = getPlayheadBeat();
-        repaint (playheadArea());
+
+        if (const auto after = playheadColumn(); after != before)
+        {
+            repaint (before);
+            repaint (after);
+        }
     }
 }
 
-juce::Rectangle<int> PianoRollComponent::playheadArea() const
+juce::Rectangle<int> PianoRollComponent::playheadColumn() const
 {
     const auto view = getView();
+    const auto d = playheadBeat - clip.startBeats;
+    if (! std::isfinite (d) || d < -1.0e-6 || d > windowLength() + 1.0e-6)
+        return {};
+
+    const auto x = beatToX (view, juce::jlimit (0.0, juce::jmax (windowLength(), 0.0), d));
+    if (x < keyboardWidth || x > gridRight (view))
+        return {};
+
+    // The line and the head's triangle, 5 px either side of it, with a pixel for its edges.
     const auto top = juce::jmin (gridTop, getHeight() - velocityLaneFromBottom);
     const auto bottom = juce::jmax (gridBottom (view), getHeight() - 64);
-    return { keyboardWidth - 2, top, gridWidth (view) + 4, bottom - top };
+    return { x - 6, top, 13, bottom - top };
 }
 
 //==============================================================================

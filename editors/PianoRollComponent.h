@@ -141,7 +141,8 @@ private:
     // Painting.
     void paintVelocityLane (juce::Graphics&, const pianoroll::PianoRollView&);
     void paintPlayhead (juce::Graphics&, const pianoroll::PianoRollView&);
-    juce::Rectangle<int> playheadArea() const;
+    // Where the playhead is drawn, empty when it is not.
+    juce::Rectangle<int> playheadColumn() const;
 
     pedagogical::MidiClip clip;
 

@@ -298,6 +298,15 @@ public:
     const pedagogical::ProjectModel& model;
     juce::AudioFormatManager& formatManager;
     juce::AudioThumbnailCache& thumbnailCache;
+    // Repaints a clip's body when its thumbnail has read more of its file. Declared before the
+    // thumbnails, so that it outlives them.
+    struct ThumbnailWatcher : juce::ChangeListener
+    {
+        explicit ThumbnailWatcher (ArrangementView& v) : view (v) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
+        ArrangementView& view;
+    };
+    ThumbnailWatcher thumbnailWatcher { *this };
     std::vector<std::unique_ptr<ClipThumbnail>> thumbnails;
     double playheadSeconds = 0.0;
     const TakeState* takeState = nullptr;
@@ -385,6 +394,11 @@ public:
     int rowTop (int row) const;
 
     void updateScrollBars();
+    /** Moves the playhead and repaints only its old and new columns, or the whole view when the
+        scroll range moved the view with it. */
+    void movePlayhead (double seconds);
+    /** The column the playhead is drawn in, empty when it lies outside the timeline. */
+    juce::Rectangle<int> getPlayheadColumn() const;
     void revealTrack (const String& trackId);
     double snapTime (double seconds, juce::ModifierKeys modifiers) const;
     double getSnappedTimeAtX (int x) const;
@@ -437,6 +451,9 @@ public:
     void paintFileDropOverlay (juce::Graphics&);
     void paintTrackRecordingState (juce::Graphics&, int row, const String& trackId, bool midi);
     void paintRecordingBanner (juce::Graphics&);
+    /** Repaints what a running take changes from one progress update to the next: each take
+        track's lane from its waiting marker to the end of its live region, and the banner. */
+    void repaintTakeProgress();
     void updateAccessibilityTexts();
     void updateSelectionDescription();
 
@@ -482,6 +499,7 @@ private:
     void endDoubleClickGesture();
     void resetHeaderValue (int row, HeaderPart part);
     HoverInfo analyseHover (juce::Point<int> p) const;
+    juce::RectangleList<int> hoverFootprint() const;
     String tooltipFor (juce::Point<int> p, const HoverInfo&) const;
     String headerTooltip (juce::Point<int> p, const HoverInfo&) const;
     String timelineTooltip (juce::Point<int> p, const HoverInfo&) const;

@@ -276,6 +276,7 @@ void ArrangementView::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
+    auto dirty = hoverFootprint();
     const auto hover = analyseHover (p);
     const auto markerId = hover.marker != nullptr ? hover.marker->id : String();
     const auto midiClipId = hover.midiHit.clip != nullptr ? hover.midiHit.clip->id : String();
@@ -296,15 +297,41 @@ void ArrangementView::mouseMove (const juce::MouseEvent& e)
     setTooltip (tooltipFor (p, hover));
 
     if (changed)
-        repaint();
+    {
+        dirty.add (hoverFootprint());
+        for (const auto& area : dirty)
+            repaint (area);
+    }
 
     setMouseCursor (cursorFor (p, hover));
 }
 
+// Where the hover shows: the ruler's tint, pointer line and flags, the header under the pointer
+// and the hovered row's header, the hovered MIDI clip with its thick outline.
+juce::RectangleList<int> ArrangementView::hoverFootprint() const
+{
+    juce::RectangleList<int> area;
+
+    if (hoverRuler || hoverMarkerId.isNotEmpty())
+        area.add ({ 0, 0, getWidth(), arrangement::rulerHeight });
+
+    const auto pointerRow = lastMousePosition.x >= 0 && lastMousePosition.x < arrangement::headerWidth ? findTrackRowAt (lastMousePosition) : -1;
+    for (const auto row : { hoverRow, pointerRow })
+        if (row >= 0)
+            area.add ({ 0, rowTop (row), arrangement::headerWidth, arrangement::rowHeight });
+
+    if (hoverMidiClipId.isNotEmpty())
+        for (size_t i = 0; i < model.instrumentTracks.size(); ++i)
+            for (const auto& clip : model.instrumentTracks[i].clips)
+                if (clip.id == hoverMidiClipId)
+                    area.add (getMidiClipBounds ((int) (model.tracks.size() + i), clip.startBeats, clip.lengthBeats).expanded (3));
+
+    return area;
+}
+
 void ArrangementView::mouseExit (const juce::MouseEvent&)
 {
-    const bool hadHover = hoverRow != -1 || hoverMenuButton || hoverMarkerId.isNotEmpty() || hoverMidiClipId.isNotEmpty()
-                          || hoverRuler;
+    const auto dirty = hoverFootprint();
 
     hoverRow = -1;
     hoverMenuButton = false;
@@ -315,8 +342,8 @@ void ArrangementView::mouseExit (const juce::MouseEvent&)
     setTooltip ({});
     setMouseCursor (juce::MouseCursor::NormalCursor);
 
-    if (hadHover)
-        repaint();
+    for (const auto& area : dirty)
+        repaint (area);
 }
 
 } // namespace zendrel

@@ -338,6 +338,52 @@ void ArrangementView::paintRecordingBanner (juce::Graphics& g)
     }
 }
 
+void ArrangementView::repaintTakeProgress()
+{
+    if (takeState == nullptr || takeState->phase == 0)
+        return;
+
+    const auto& take = *takeState;
+    const auto w = getWidth();
+    const auto audioRows = (int) model.tracks.size();
+    const auto e = juce::jmin (take.limitSeconds, take.phase == 3 ? take.endSeconds : take.positionSeconds);
+
+    const auto rowOf = [this, audioRows] (const TakeTrack& takeTrack) {
+        if (takeTrack.kind == 2)
+        {
+            for (size_t i = 0; i < model.instrumentTracks.size(); ++i)
+                if (model.instrumentTracks[i].id == takeTrack.trackId)
+                    return audioRows + (int) i;
+        }
+        else
+        {
+            for (size_t i = 0; i < model.tracks.size(); ++i)
+                if (model.tracks[i].id == takeTrack.trackId)
+                    return (int) i;
+        }
+        return -1;
+    };
+
+    for (const auto& takeTrack : take.tracks)
+    {
+        const auto row = rowOf (takeTrack);
+        if (row < firstVisibleRow)
+            continue;
+
+        // From the waiting marker's glow to the right of its label box, or of the live region
+        // and the notes drawn at its end (at least 3 px wide).
+        const auto xt = xOf (takeTrack.recordStartSeconds);
+        const auto left = juce::jmax (arrangement::headerWidth, xt - 5);
+        const auto right = juce::jmin (w, juce::jmax (xt + 160, xOf (juce::jmax (e, takeTrack.recordStartSeconds)) + 4));
+        if (right > left)
+            repaint (left, rowTop (row) + 2, right - left, 108);
+    }
+
+    const auto bx = juce::jmax (w - 270, 204);
+    const auto bw = juce::jmin (juce::jmax (w - 212, 80), 258);
+    repaint (bx, 5, bw, 25);
+}
+
 //==============================================================================
 // Accessibility
 

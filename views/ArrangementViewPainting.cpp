@@ -1112,6 +1112,7 @@ void ArrangementView::addThumbnail (const String& clipId, const juce::File& file
     // The thumbnail takes the levels from the shared cache when it holds this file, else it reads
     // the header here and the samples on the cache's thread; missing media leaves it empty.
     auto entry = std::make_unique<ClipThumbnail> (clipId, formatManager, thumbnailCache);
+    entry->thumbnail.addChangeListener (&thumbnailWatcher);
     entry->thumbnail.setSource (new juce::FileInputSource (file));
     thumbnails.push_back (std::move (entry));
     repaint();

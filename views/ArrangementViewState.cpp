@@ -2,6 +2,7 @@
 
 #include "language/InterfaceTranslation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if JUCE_LINUX
@@ -341,6 +342,52 @@ void ArrangementView::updateScrollBars()
     tracksDownButton.setEnabled (shown + firstVisibleRow < rows);
 
     trackScrollBar.setDescription (makeTrackScrollDescription (firstVisibleRow, shown, rows));
+}
+
+void ArrangementView::movePlayhead (double seconds)
+{
+    const auto before = geometry();
+    const auto oldColumn = getPlayheadColumn();
+    playheadSeconds = seconds;
+    updateScrollBars();
+
+    // The scroll range follows the playhead past the last clip, and its clamp may move the view.
+    const auto after = geometry();
+    if (after.viewStartSeconds != before.viewStartSeconds || after.firstVisibleRow != before.firstVisibleRow)
+    {
+        repaint();
+        return;
+    }
+
+    if (const auto newColumn = getPlayheadColumn(); newColumn != oldColumn)
+    {
+        repaint (oldColumn);
+        repaint (newColumn);
+    }
+}
+
+juce::Rectangle<int> ArrangementView::getPlayheadColumn() const
+{
+    const auto x = xOf (playheadSeconds);
+    if (x < arrangement::headerWidth || x >= getWidth())
+        return {};
+    return { x, 0, 1, getHeight() };
+}
+
+void ArrangementView::ThumbnailWatcher::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    const auto entry = std::find_if (view.thumbnails.begin(), view.thumbnails.end(),
+                                     [source] (const auto& e) { return &e->thumbnail == source; });
+    if (entry == view.thumbnails.end())
+        return;
+
+    // Only the rows shown can need it; the others draw it when they scroll into view.
+    const auto shape = view.geometry();
+    const auto lastRow = juce::jmin ((int) view.model.tracks.size(), view.firstVisibleRow + shape.visibleRows() + 1);
+    for (int row = juce::jmax (0, view.firstVisibleRow); row < lastRow; ++row)
+        for (const auto& clip : view.model.tracks[(size_t) row].clips)
+            if (clip.id == (*entry)->clipId)
+                view.repaint (shape.audioClipBody (row, clip.startSeconds, clip.durationSeconds));
 }
 
 void ArrangementView::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)

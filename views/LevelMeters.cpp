@@ -145,22 +145,11 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair le
 
     const juce::Colour background (live ? 0xff39272b : 0xff29322e);
     const juce::Colour lowColour (live ? 0xffd96b70 : 0xff63b3a4);
+    const auto columns = stereoMeterColumns (area, mono);
 
-    if (mono)
-    {
-        drawMeterBar (g, { x + (w - 6) / 2, y, 6, h }, levels.first, lowColour, background, true, peaks.first);
-    }
-    else
-    {
-        const int leftWidth = juce::jmin (w, 6);
-        int rest = w - leftWidth;
-        const int gap = juce::jmin (rest, 4);
-        rest -= gap;
-        const int rightWidth = juce::jmin (rest, 6);
-
-        drawMeterBar (g, { x, y, leftWidth, h }, levels.first, lowColour, background, true, peaks.first);
-        drawMeterBar (g, { x + leftWidth + gap, y, rightWidth, h }, levels.second, lowColour, background, true, peaks.second);
-    }
+    drawMeterBar (g, columns[0], levels.first, lowColour, background, true, peaks.first);
+    if (! mono)
+        drawMeterBar (g, columns[1], levels.second, lowColour, background, true, peaks.second);
 
     drawMeterScale (g, labelArea, area, juce::Colour (0xff9ca6b3).withAlpha (0.88f), juce::Colour (0xffe9edf2));
 
@@ -171,7 +160,7 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair le
     if (clipped)
     {
         g.setColour (juce::Colour (0xffff3b3b));
-        g.fillRect (x, y - 5, w, 3);
+        g.fillRect (meterClipMarkArea (area));
     }
 
     if (live)
@@ -186,6 +175,75 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair le
         g.setFont (juce::Font (7.0f, juce::Font::bold));
         drawTextCached (g, "IN", juce::Rectangle<int> (x - 1, y - 13, w + 2, 10), juce::Justification::centred, false);
     }
+}
+
+std::array<juce::Rectangle<int>, 2> stereoMeterColumns (juce::Rectangle<int> area, bool mono) noexcept
+{
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+
+    if (mono)
+        return { juce::Rectangle<int> (x + (w - 6) / 2, y, 6, h), juce::Rectangle<int>() };
+
+    const int leftWidth = juce::jmin (w, 6);
+    int rest = w - leftWidth;
+    const int gap = juce::jmin (rest, 4);
+    rest -= gap;
+    const int rightWidth = juce::jmin (rest, 6);
+    return { juce::Rectangle<int> (x, y, leftWidth, h), juce::Rectangle<int> (x + leftWidth + gap, y, rightWidth, h) };
+}
+
+juce::Rectangle<int> meterClipMarkArea (juce::Rectangle<int> area) noexcept
+{
+    return { area.getX(), area.getY() - 5, area.getWidth(), 3 };
+}
+
+//==============================================================================
+namespace
+{
+// The zone a clamped level reaches, as fillMeterZone and the peak line colour choose it.
+int meterZoneOf (float clampedDb) noexcept
+{
+    return clampedDb >= -3.0f ? 3 : clampedDb >= -6.0f ? 2 : clampedDb >= -18.0f ? 1 : 0;
+}
+} // namespace
+
+MeterBarFace meterBarFace (juce::Rectangle<int> column, float levelDb, bool showPeak, float peakDb) noexcept
+{
+    MeterBarFace face;
+
+    if (column.getWidth() <= 0 || column.getHeight() <= 0)
+        return face;
+
+    if (const auto level = clampMeterLevel (levelDb); level > -60.0f)
+    {
+        face.levelRow = meterLevelToY (level, column);
+        face.levelZone = meterZoneOf (level);
+    }
+
+    if (showPeak && std::isfinite (peakDb))
+    {
+        if (const auto peak = clampMeterLevel (peakDb); peak > -59.99f)
+        {
+            face.peakRow = meterLevelToY (peak, column);
+            face.peakZone = meterZoneOf (peak);
+        }
+    }
+
+    return face;
+}
+
+StereoMeterFace stereoMeterFace (juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped, bool mono,
+                                 bool live) noexcept
+{
+    const auto columns = stereoMeterColumns (area, mono);
+    StereoMeterFace face;
+    face.columns[0] = meterBarFace (columns[0], levels.first, true, peaks.first);
+    if (! mono)
+        face.columns[1] = meterBarFace (columns[1], levels.second, true, peaks.second);
+    face.clipped = clipped;
+    face.mono = mono;
+    face.live = live;
+    return face;
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,42 @@ void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Re
 // mark above it, and the red frame and "IN" badge while it shows a live input.
 void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
                       bool mono, bool live);
+
+// The columns of a strip's meter: one centred 6-px column when mono, else left and right (the
+// right one empty when the area is too narrow for it).
+std::array<juce::Rectangle<int>, 2> stereoMeterColumns (juce::Rectangle<int> area, bool mono) noexcept;
+
+// The row of the clip mark above a strip's meter.
+juce::Rectangle<int> meterClipMarkArea (juce::Rectangle<int> area) noexcept;
+
+//==============================================================================
+// What decides the pixels of a drawn meter, so that a caller repaints a meter only when it will
+// look different: the level's top row and highest zone, the peak line's row and colour zone.
+
+struct MeterBarFace
+{
+    int levelRow = -1;   // -1 when nothing is lit
+    int levelZone = -1;  // 0 low, 1 yellow, 2 orange, 3 red
+    int peakRow = -1;    // -1 without a peak line
+    int peakZone = -1;
+
+    bool operator== (const MeterBarFace&) const = default;
+};
+
+MeterBarFace meterBarFace (juce::Rectangle<int> column, float levelDb, bool showPeak, float peakDb) noexcept;
+
+struct StereoMeterFace
+{
+    std::array<MeterBarFace, 2> columns;
+    bool clipped = false;
+    bool mono = false;
+    bool live = false;
+
+    bool operator== (const StereoMeterFace&) const = default;
+};
+
+StereoMeterFace stereoMeterFace (juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped, bool mono,
+                                 bool live) noexcept;
 
 //==============================================================================
 // Meter ballistics, one call per meter update (30 per second): a peak holds for 24 updates after

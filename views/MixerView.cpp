@@ -343,8 +343,146 @@ void MixerView::collapseAllStrips()
 }
 
 //==============================================================================
+namespace
+{
+LevelPair levelsAt (const std::vector<LevelPair>& values, int index, LevelPair fallback)
+{
+    return juce::isPositiveAndBelow (index, (int) values.size()) ? values[(size_t) index] : fallback;
+}
+
+bool clippedAt (const std::vector<bool>& flags, int index)
+{
+    return juce::isPositiveAndBelow (index, (int) flags.size()) && flags[(size_t) index];
+}
+} // namespace
+
+// The values a strip's meter shows: an armed or monitored audio track shows its input when the
+// input has a meter, else the strip's own output.
+MixerView::ShownMeter MixerView::shownStripMeter (juce::Rectangle<int> area, int stripIndex, bool mono, bool live,
+                                                  int audioTrackIndex) const
+{
+    const LevelPair silence { meterSilenceDb, meterSilenceDb };
+    auto levels = levelsAt (meters.stripLevels, stripIndex, silence);
+    auto peaks = levelsAt (meters.strips.peaks, stripIndex, levels);
+    bool clipped = clippedAt (meters.strips.clipped, stripIndex);
+
+    if (live)
+    {
+        const bool haveInput = audioTrackIndex < (int) meters.inputLevels.size() && audioTrackIndex < (int) meters.inputs.peaks.size();
+        levels = haveInput ? meters.inputLevels[(size_t) audioTrackIndex] : levels;
+        peaks = haveInput ? meters.inputs.peaks[(size_t) audioTrackIndex] : peaks;
+        clipped = haveInput && clippedAt (meters.inputs.clipped, audioTrackIndex);
+    }
+
+    return { stripIndex, area, stereoMeterFace (area, levels, peaks, clipped, mono, live) };
+}
+
+// The same columns and strips as the painter: the master at the right, the auxiliaries and the
+// groups left of it, then the track strips that fit from the first one shown.
+MixerView::ShownMeters MixerView::getShownMeters() const
+{
+    ShownMeters shown;
+    const int height = getHeight(), bottom = FaderTops::bottom (height);
+    auto area = getLocalBounds();
+
+    {
+        const auto master = area.removeFromRight (juce::jmin (area.getWidth(), masterStripWidth));
+        const int x = master.getX() + stripInset, iw = juce::jmax (master.getWidth() - 8, 0);
+        const int top = FaderTops::master (height, compact);
+        const juce::Rectangle<int> meter (x + iw - 34, top, 16, bottom - top);
+        shown.meters.push_back ({ -1, meter,
+                                  stereoMeterFace (meter, meters.masterLevels, meters.masterPeaks, meters.masterClipped, false, false) });
+    }
+
+    const int tracks = trackCount();
+    const int groups = (int) model.groupTracks.size();
+    const auto busMeter = [&] (int stripIndex) {
+        const auto strip = area.removeFromRight (juce::jmin (area.getWidth(), busStripWidth));
+        if (strip.getWidth() <= 0)
+            return;
+        const int x = strip.getX() + stripInset, iw = juce::jmax (strip.getWidth() - 8, 0);
+        const int top = compact ? strip.getY() + stripInset + 76 : strip.getY() + stripInset + height - 130;
+        shown.meters.push_back (shownStripMeter ({ x + iw - 20, top, 16, bottom - top }, stripIndex, false, false, -1));
+    };
+
+    for (int i = (int) model.auxTracks.size(); --i >= 0;)
+        busMeter (tracks + groups + i);
+    for (int i = groups; --i >= 0;)
+        busMeter (tracks + i);
+
+    area.setRight (juce::jmin (area.getRight(), getTrackStripArea().getRight()));
+
+    for (int strip = juce::jmax (0, firstVisibleStrip); strip < tracks && area.getWidth() >= trackStripWidth; ++strip)
+    {
+        const auto slot = area.removeFromLeft (trackStripWidth);
+        const int x = slot.getX() + stripInset, y = slot.getY() + stripInset;
+        const int iw = 134, ih = juce::jmax (slot.getHeight() - 8, 0);
+        const int header = juce::jmin (ih, 26);
+        const int rowY = y + header;
+        const int rowHeight = juce::jmin (ih - header, 18);
+        const int rowBottom = rowY + rowHeight;
+
+        if (strip < audioCount())
+        {
+            const auto& track = model.tracks[(size_t) strip];
+            const int top = rowBottom + (compact ? 72 : height - 174);
+            shown.meters.push_back (shownStripMeter ({ x + iw - 24, top, 16, bottom - top }, strip, track.channels == 1,
+                                                     track.recordArmed || track.inputMonitoring, strip));
+            continue;
+        }
+
+        const int instrument = strip - audioCount();
+        const int dotX = x + 1 + juce::jmax (iw / 2 - 2, 0) - 7, dotY = rowY + rowHeight / 2;
+        const bool lit = juce::isPositiveAndBelow (instrument, (int) meters.midiActivity.size()) && meters.midiActivity[(size_t) instrument] > 0;
+        shown.dots.push_back ({ instrument, { dotX - 7, dotY - 7, 14, 14 }, lit });
+
+        if (model.instrumentTracks[(size_t) instrument].instrument != pedagogical::externalInstrumentType)
+        {
+            const int top = rowBottom + (compact ? 82 : height - 174);
+            shown.meters.push_back (shownStripMeter ({ x + iw - 24, top, 16, bottom - top }, strip, false, false, -1));
+        }
+    }
+
+    return shown;
+}
+
+void MixerView::repaintChangedMeters (const ShownMeters& before)
+{
+    const auto after = getShownMeters();
+
+    // The layout is the same on both sides of an update; a count that differs means it moved.
+    if (after.meters.size() != before.meters.size() || after.dots.size() != before.dots.size())
+    {
+        repaint();
+        return;
+    }
+
+    for (size_t i = 0; i < after.meters.size(); ++i)
+    {
+        const auto& was = before.meters[i];
+        const auto& now = after.meters[i];
+
+        if (was.area != now.area || was.face.mono != now.face.mono || was.face.live != now.face.live)
+        {
+            repaint();
+            return;
+        }
+
+        if (was.face.columns != now.face.columns)
+            repaint (now.area);
+        if (was.face.clipped != now.face.clipped)
+            repaint (meterClipMarkArea (now.area));
+    }
+
+    for (size_t i = 0; i < after.dots.size(); ++i)
+        if (before.dots[i].lit != after.dots[i].lit || before.dots[i].area != after.dots[i].area)
+            repaint (after.dots[i].area);
+}
+
 void MixerView::setMeterLevels (std::vector<LevelPair> stripLevels, std::vector<LevelPair> inputLevels, LevelPair masterLevels)
 {
+    const auto before = getShownMeters();
+
     meters.strips.update (stripLevels);
     meters.inputs.update (inputLevels);
 
@@ -360,11 +498,13 @@ void MixerView::setMeterLevels (std::vector<LevelPair> stripLevels, std::vector<
         if (countdown > 0)
             --countdown;
 
-    repaint();
+    repaintChangedMeters (before);
 }
 
 void MixerView::updateMidiInputActivity (int deviceIdHash, int deviceNameHash)
 {
+    const auto before = getShownMeters();
+
     if (meters.midiActivity.size() != model.instrumentTracks.size())
         meters.midiActivity.assign (model.instrumentTracks.size(), 0);
 
@@ -384,7 +524,7 @@ void MixerView::updateMidiInputActivity (int deviceIdHash, int deviceNameHash)
             meters.midiActivity[i] = 7;
     }
 
-    repaint();
+    repaintChangedMeters (before);
 }
 
 void MixerView::clearStripPeak (int stripIndex)

@@ -153,6 +153,27 @@ public:
     };
     const MeterState& getMeterState() const noexcept { return meters; }
 
+    // The meters and MIDI activity dots as they are drawn now: where, and what decides their
+    // pixels. A meter update repaints only the ones whose look changed.
+    struct ShownMeter
+    {
+        int stripIndex = -1;            // strips in the meter order; -1 for the master
+        juce::Rectangle<int> area;      // the columns, as drawStereoMeter places them
+        StereoMeterFace face;
+    };
+    struct ShownActivityDot
+    {
+        int instrumentIndex = -1;
+        juce::Rectangle<int> area;      // the dot and its glow
+        bool lit = false;
+    };
+    struct ShownMeters
+    {
+        std::vector<ShownMeter> meters;
+        std::vector<ShownActivityDot> dots;
+    };
+    ShownMeters getShownMeters() const;
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -212,6 +233,9 @@ private:
     void notifyMasterLevel (double dB, bool muted);
     void startGesture();
 
+    void repaintChangedMeters (const ShownMeters& before);
+    ShownMeter shownStripMeter (juce::Rectangle<int> area, int stripIndex, bool mono, bool live, int audioTrackIndex) const;
+
     void clearStripPeak (int stripIndex);
     void clearInputPeak (int audioTrackIndex);
     void clearMasterPeak();
@@ -240,6 +264,7 @@ private:
     void paintSwitchButtons (juce::Graphics&, int x, int y, bool muted, bool solo, bool armed, bool monitoring);
     void paintStripMeter (juce::Graphics&, juce::Rectangle<int> area, int stripIndex, bool mono);
     bool hovered (juce::Rectangle<int> r) const noexcept { return r.contains (hoverPosition); }
+    void moveHoverTo (juce::Point<int> position);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerView)
 };

@@ -788,19 +788,42 @@ void MixerView::doubleClickTrackStrip (const MixerStripLocation& where, int y)
 //==============================================================================
 void MixerView::mouseMove (const juce::MouseEvent& e)
 {
-    hoverPosition = e.getPosition();
+    moveHoverTo (e.getPosition());
     const auto tip = tooltipAt (hoverPosition);
     setTooltip (tip.text);
     setMouseCursor (tip.cursor);
-    repaint();
 }
 
 void MixerView::mouseExit (const juce::MouseEvent&)
 {
-    hoverPosition = { -1000, -1000 };
+    moveHoverTo ({ -1000, -1000 });
     setMouseCursor (juce::MouseCursor::NormalCursor);
     setTooltip ({});
-    repaint();
+}
+
+// A highlight lies within the strip under the pointer: the strips it leaves and enters repaint.
+void MixerView::moveHoverTo (juce::Point<int> position)
+{
+    const auto stripAt = [this] (juce::Point<int> p) -> juce::Rectangle<int> {
+        if (! getLocalBounds().contains (p))
+            return {};
+        const auto cols = columns();
+        const auto where = locate (p);
+        switch (where.kind)
+        {
+            case MixerStripLocation::Kind::track: return { trackStripWidth * (where.index - firstVisibleStrip), 0, trackStripWidth, getHeight() };
+            case MixerStripLocation::Kind::group: return { cols.groupLeft (where.index), 0, busStripWidth, getHeight() };
+            case MixerStripLocation::Kind::aux: return { cols.auxLeft (where.index), 0, busStripWidth, getHeight() };
+            case MixerStripLocation::Kind::master: return { cols.masterLeft(), 0, masterStripWidth, getHeight() };
+            case MixerStripLocation::Kind::none: break;
+        }
+        return {};
+    };
+
+    const auto left = stripAt (hoverPosition);
+    hoverPosition = position;
+    repaint (left);
+    repaint (stripAt (position));
 }
 
 MixerView::Tip MixerView::tooltipAt (juce::Point<int> p) const
