@@ -7,6 +7,7 @@
 
 #include "app/EditRebuild.h"
 #include "app/InterfaceDialogs.h"
+#include "app/InterfaceTooltipWindow.h"
 #include "language/InterfaceLanguage.h"
 #include "app/MiniLab3Controller.h"
 #include "engine/Edit.h"
@@ -625,7 +626,7 @@ private:
     int mixerMode = 2; // 0 hidden, 1 compact, 2 expanded
     int autosaveTicks = 0;
     double lastDeviceSampleRate = -1.0;
-    juce::TooltipWindow tooltipWindow { this, 650 };
+    InterfaceTooltipWindow tooltipWindow { 650 }; // serves the editor windows and boxes too
 
     //==============================================================================
     // Menu items and keys, each in one table: a command that arrives later fills in its perform
