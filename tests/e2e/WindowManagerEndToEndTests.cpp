@@ -186,6 +186,29 @@ public:
         return titles.joinIntoString (", ");
     }
 
+    // The screen's pixels in that area, kept as a PNG.
+    juce::Image screenshotOf (const ScreenArea& area, const juce::File& png)
+    {
+        png.getParentDirectory().createDirectory();
+        const auto screen = png.getSiblingFile (png.getFileNameWithoutExtension() + "-screen.png");
+        runCommand ({ "import", "-silent", "-window", "root", screen.getFullPathName() });
+        const auto whole = juce::ImageFileFormat::loadFrom (screen);
+        screen.deleteFile();
+        if (! whole.isValid())
+            return {};
+        const auto image = whole.getClippedImage ({ area.x, area.y, area.width, area.height }).createCopy();
+        png.deleteFile();
+        juce::FileOutputStream out (png);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+        return image;
+    }
+
+    juce::Image screenshotOf (const juce::String& window, const juce::File& png)
+    {
+        const auto area = desktop.clientArea (idOf (window));
+        return area ? screenshotOf (*area, png) : juce::Image();
+    }
+
     juce::File shot (const juce::String& name) const { return buildFolder.getChildFile ("e2e-screenshots").getChildFile (name + ".png"); }
 
     WindowManagerDesktop desktop { 1600, 1000 };
@@ -218,12 +241,13 @@ struct EditorWindowCase
 {
     const char* name;
     int width, height; // the editor's own size
+    Spot control;      // a control with a tooltip, in the editor window
     // Successive openings alternate between two places on their control, so that no two clicks
     // make a double-click.
     std::function<void (WindowManagerRun&, const juce::String& main, int opening)> open;
 };
 
-class EditorWindowPlacement : public WindowManagerRun,
+class EachEditorWindow : public WindowManagerRun,
                               public ::testing::WithParamInterface<EditorWindowCase>
 {
 };
@@ -231,7 +255,7 @@ class EditorWindowPlacement : public WindowManagerRun,
 // Every opening, the window manager shows the editor at its own size with its centre on the main
 // window's centre (a window put in a corner, or shown at the framework's 128 x 128 before its
 // size arrived, fails), and keeps it as the main window's.
-TEST_P (EditorWindowPlacement, OpensAtItsSizeCentredOverTheMainWindowTwentyTimes)
+TEST_P (EachEditorWindow, OpensAtItsSizeCentredOverTheMainWindowTwentyTimes)
 {
     const auto main = start ({ writeProject().getFullPathName() });
     ASSERT_TRUE (main.isNotEmpty());
@@ -257,26 +281,65 @@ TEST_P (EditorWindowPlacement, OpensAtItsSizeCentredOverTheMainWindowTwentyTimes
         EXPECT_EQ (desktop.ownerOf (idOf (editor)), idOf (main)) << "the window manager does not know it as the main window's";
         if (HasFailure())
         {
-            screenshot (editor, shot (juce::String ("placement-") + GetParam().name));
+            screenshotOf (editor, shot (juce::String ("placement-") + GetParam().name));
             return;
         }
         ASSERT_TRUE (close (editor));
     }
 }
 
+// The pointer resting on a control of the window brings that control's tooltip up over it.
+TEST_P (EachEditorWindow, ShowsTheTooltipOfAHoveredControl)
+{
+    const auto main = start ({ writeProject().getFullPathName() });
+    ASSERT_TRUE (main.isNotEmpty());
+    GetParam().open (*this, main, 1);
+    const auto editor = waitForOtherWindow (main);
+    ASSERT_TRUE (editor.isNotEmpty()) << "not one window beside the main window: " << describeWindows();
+    const auto area = waitForArea (editor, [] (const ScreenArea&) { return true; });
+    ASSERT_TRUE (area.has_value());
+
+    const auto spot = GetParam().control;
+    runCommand ({ "xdotool", "mousemove", "--window", editor, juce::String (spot.x), juce::String (spot.y) });
+    juce::String tip;
+    ASSERT_TRUE (waitUntil (
+        [&] {
+            for (auto& window : run->visibleWindows())
+                if (windowTitle (window) == "tooltip")
+                    tip = window;
+            return tip.isNotEmpty();
+        },
+        5000))
+        << "no tooltip over the " << GetParam().name << " window";
+
+    // Beside the pointer, in front, with its text drawn.
+    const auto tipArea = desktop.clientArea (idOf (tip));
+    ASSERT_TRUE (tipArea.has_value());
+    const int pointerX = area->x + spot.x, pointerY = area->y + spot.y;
+    EXPECT_LT (std::abs (tipArea->centreX() - pointerX), tipArea->width / 2 + 40) << describe (*tipArea);
+    EXPECT_LT (std::abs (tipArea->centreY() - pointerY), tipArea->height / 2 + 40) << describe (*tipArea);
+    const auto image = screenshotOf (*tipArea, shot (juce::String ("tooltip-") + GetParam().name));
+    ASSERT_TRUE (image.isValid());
+    juce::Array<juce::Colour> colours;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            colours.addIfNotAlreadyThere (image.getPixelAt (x, y));
+    EXPECT_GT (colours.size(), 3) << "the tooltip shows no text";
+}
+
 INSTANTIATE_TEST_SUITE_P (
-    Editors, EditorWindowPlacement,
+    Editors, EachEditorWindow,
     ::testing::Values (
-        EditorWindowCase { "synthesiser", 1120, 720, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (instrumentOpener (0), n, 10)); } },
-        EditorWindowCase { "groovebox", 1020, 548, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (instrumentOpener (1), n, 10)); } },
-        EditorWindowCase { "piano_roll", 820, 570, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (midiClipOfFirstRow, n, 40), 2); } },
-        EditorWindowCase { "equaliser", 980, 580, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (masterEqualiser, n, 12)); } },
-        EditorWindowCase { "compressor", 720, 580, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (masterCompressor, n, 15)); } },
-        EditorWindowCase { "delay", 820, 460, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (auxEffectButton (0, 2), n, 20)); } },
-        EditorWindowCase { "reverb", 820, 460, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (auxEffectButton (1, 2), n, 20)); } },
-        EditorWindowCase { "session_settings", 460, 258, [] (WindowManagerRun& t, const juce::String& main, int n) { t.chooseProjectMenuItem (main, 9, n); } },
-        EditorWindowCase { "devices", 760, 620, [] (WindowManagerRun& t, const juce::String& main, int n) { t.chooseProjectMenuItem (main, 10, n); } },
-        EditorWindowCase { "new_project", 460, 220, [] (WindowManagerRun&, const juce::String& main, int) { pressKeys (main, "ctrl+n"); } }),
+        EditorWindowCase { "synthesiser", 1120, 720, { 379, 360 } /* cutoff knob */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (instrumentOpener (0), n, 10)); } },
+        EditorWindowCase { "groovebox", 1020, 548, { 956, 176 } /* kick volume */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (instrumentOpener (1), n, 10)); } },
+        EditorWindowCase { "piano_roll", 820, 570, { 500, 545 } /* "Quantifier" */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (midiClipOfFirstRow, n, 40), 2); } },
+        EditorWindowCase { "equaliser", 980, 580, { 248, 156 } /* low gain */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (masterEqualiser, n, 12)); } },
+        EditorWindowCase { "compressor", 720, 580, { 172, 167 } /* threshold */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (masterCompressor, n, 15)); } },
+        EditorWindowCase { "delay", 820, 460, { 714, 207 } /* feedback */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (auxEffectButton (0, 2), n, 20)); } },
+        EditorWindowCase { "reverb", 820, 460, { 545, 187 } /* decay */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.click (main, alternate (auxEffectButton (1, 2), n, 20)); } },
+        EditorWindowCase { "session_settings", 460, 258, { 300, 75 } /* tempo */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.chooseProjectMenuItem (main, 9, n); } },
+        EditorWindowCase { "devices", 760, 620, { 695, 588 } /* "Fermer" */, [] (WindowManagerRun& t, const juce::String& main, int n) { t.chooseProjectMenuItem (main, 10, n); } },
+        EditorWindowCase { "new_project", 460, 220, { 300, 127 } /* tempo */, [] (WindowManagerRun&, const juce::String& main, int) { pressKeys (main, "ctrl+n"); } }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================
@@ -302,7 +365,7 @@ TEST_F (WindowManagerRun, AnEditorStaysAboveTheMainWindowWhenPlayIsClicked)
             EXPECT_TRUE (desktop.isStackedAbove (idOf (editor), idOf (main))) << "the editor fell behind the main window";
         }
         if (HasFailure())
-            screenshot (main, shot ("editor-behind-main-window"));
+            screenshotOf (main, shot ("editor-behind-main-window"));
         ASSERT_TRUE (close (editor));
     }
 }
@@ -348,7 +411,7 @@ TEST_F (WindowManagerRun, DamagedImportsGiveOneBoxAtATimeThatTheMouseAnswers)
         EXPECT_EQ (desktop.ownerOf (idOf (window)), idOf (main));
         EXPECT_TRUE (desktop.isStackedAbove (idOf (window), idOf (main)));
         if (box == 1)
-            screenshot (window, shot ("damaged-import-box"));
+            screenshotOf (window, shot ("damaged-import-box"));
 
         // Its one button, centred on the bottom row of the box.
         click (window, { area->width / 2, juce::roundToInt (area->height * 0.95) - 20 });
@@ -388,7 +451,7 @@ TEST_F (WindowManagerRun, TheRecoveryOfferAfterAKillComesInFrontAndAnswersTheMou
     ASSERT_TRUE (area.has_value());
     EXPECT_EQ (desktop.ownerOf (idOf (offer)), idOf (main));
     EXPECT_TRUE (waitUntil ([&] { return desktop.isStackedAbove (idOf (offer), idOf (main)); }, 5000)) << "the offer is behind the main window";
-    const auto image = screenshot (offer, shot ("recovery-offer"));
+    const auto image = screenshotOf (offer, shot ("recovery-offer"));
 
     // "Restaurer" is the left of its two buttons on the bottom row: the first long run of pixels
     // unlike the box's background there.
