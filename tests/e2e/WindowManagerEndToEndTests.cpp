@@ -170,8 +170,17 @@ public:
     {
         const auto before = run->visibleWindows();
         click (main, alternate (projectMenu, opening, 14));
-        // The menu is a window of its own: wait until it is there before typing into it.
-        ASSERT_TRUE (waitUntil ([&] { return run->visibleWindows().size() > before.size(); }, 5000)) << "no menu";
+        // The menu is a window of its own: wait until it is there before typing into it (a window
+        // that was closing may leave the list as it comes).
+        ASSERT_TRUE (waitUntil (
+            [&] {
+                for (auto& window : run->visibleWindows())
+                    if (! before.contains (window))
+                        return true;
+                return false;
+            },
+            5000))
+            << "no menu";
         juce::String keys;
         for (int i = 0; i < item; ++i)
             keys << "Down ";
@@ -407,7 +416,7 @@ TEST_F (WindowManagerRun, DamagedImportsGiveOneBoxAtATimeThatTheMouseAnswers)
         ASSERT_TRUE (waitUntil ([&] { return (window = run->findWindowTitled (title)).isNotEmpty(); }, 10000));
         const auto area = waitForArea (window, [] (const ScreenArea&) { return true; });
         ASSERT_TRUE (area.has_value());
-        EXPECT_EQ (otherWindows (main), juce::StringArray (window)) << "more than one box on the screen";
+        EXPECT_EQ (otherWindows (main), juce::StringArray (window)) << "more than one box on the screen: " << describeWindows();
         EXPECT_EQ (desktop.ownerOf (idOf (window)), idOf (main));
         EXPECT_TRUE (desktop.isStackedAbove (idOf (window), idOf (main)));
         if (box == 1)
