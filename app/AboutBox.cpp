@@ -98,7 +98,7 @@ void MainComponent::showAboutBox()
     auto* app = juce::JUCEApplicationBase::getInstance();
     const auto versionText = app != nullptr ? app->getApplicationVersion() : juce::String ("0.9.2");
 
-    auto* window = new AboutAlertWindow (
+    auto window = std::make_unique<AboutAlertWindow> (
         translateInterfaceText (juce::String::fromUTF8 ("À propos de Zendrel")),
         translateInterfaceText ("Version") + " " + versionText,
         translateInterfaceText (juce::String::fromUTF8 ("Environnement de MAO conçu pour l’apprentissage et la découverte des "
@@ -106,6 +106,6 @@ void MainComponent::showAboutBox()
         translateInterfaceText ("Utilise JUCE"),
         translateInterfaceText ("Logo Zendrel"),
         translateInterfaceText ("Fermer"));
-    window->enterModalState (true, nullptr, true);
+    showBoxInTurn (std::move (window));
 }
 } // namespace zendrel

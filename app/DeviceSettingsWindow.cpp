@@ -9,6 +9,7 @@
 #include "app/DeviceSettingsComponent.h"
 #include "app/DeviceSettingsDialog.h"
 #include "app/DeviceSettingsRules.h"
+#include "app/OwnedWindows.h"
 #include "language/InterfaceTranslation.h"
 
 namespace zendrel
@@ -96,11 +97,14 @@ void MainComponent::showDeviceSettings()
                 safeThis->togglePlayPause();
         });
     window->setContentOwned (content.release(), true);
-    window->centreAroundComponent (this, size.x, size.y);
+    window->setSize (size.x, size.y);
 
+    auto& shown = *window;
     deviceSettingsWindow = std::move (window);
-    deviceSettingsWindow->setVisible (true);
-    deviceSettingsWindow->toFront (true);
+    showOverOwner (shown, this, [&shown] {
+        shown.setVisible (true);
+        shown.toFront (true);
+    });
 }
 
 void MainComponent::closeDeviceSettings (bool reportRemovedInputs)

@@ -37,8 +37,11 @@
 // - A menu's callback receives 0 when it was dismissed. Build the menu's texts translated.
 //
 // The real implementation uses JUCE's asynchronous alert windows and juce::FileChooser::launchAsync.
-// Tests install a stand-in (tests/support/RecordingDialogs.h) with ScopedInterfaceDialogs: it keeps
-// every title and text shown and answers as the test says.
+// Its boxes (information, questions, prompts) come one at a time, in the order asked, each
+// centred over the main window and kept above it: a box asked while another is open, or while a
+// file chooser is open, opens when that one closes. Tests install a stand-in
+// (tests/support/RecordingDialogs.h) with ScopedInterfaceDialogs: it keeps every title and text
+// shown and answers as the test says.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -135,6 +138,21 @@ public:
 
 // The installed dialogs: JUCE's own unless a ScopedInterfaceDialogs is alive. Message thread only.
 InterfaceDialogs& interfaceDialogs();
+
+// Shows a box of the application's own (the about box) in its turn among the boxes, over the main
+// window; it deletes itself when it closes, after onClosed has received its result.
+void showBoxInTurn (std::unique_ptr<juce::AlertWindow> box, std::function<void (int)> onClosed = {});
+
+// Boxes asked while one lives wait until it goes: the main window holds them while it is built,
+// so that a box asked at start (the recovery offer) comes over a window that is on the screen.
+class ScopedBoxHold
+{
+public:
+    ScopedBoxHold();
+    ~ScopedBoxHold();
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedBoxHold)
+};
 
 // Installs other dialogs for its lifetime (tests); the previous ones come back afterwards.
 class ScopedInterfaceDialogs

@@ -7,6 +7,7 @@
 
 #include "app/EditRebuild.h"
 #include "app/InterfaceDialogs.h"
+#include "app/InterfaceTooltipWindow.h"
 #include "app/TakesRecovery.h"
 #include "language/InterfaceLanguage.h"
 #include "app/MiniLab3Controller.h"
@@ -636,7 +637,7 @@ private:
     int autosaveTicks = 0;
     double lastDeviceSampleRate = -1.0;
     size_t lastInputDevicesSeen = 0; // which inputs exist, as the views last drew their availability
-    juce::TooltipWindow tooltipWindow { this, 650 };
+    InterfaceTooltipWindow tooltipWindow { 650 }; // serves the editor windows and boxes too
 
     //==============================================================================
     // Menu items and keys, each in one table: a command that arrives later fills in its perform

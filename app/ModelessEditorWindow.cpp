@@ -1,6 +1,7 @@
 #include "app/ModelessEditorWindow.h"
 
 #include "app/MainComponent.h"
+#include "app/OwnedWindows.h"
 
 namespace zendrel
 {
@@ -66,11 +67,17 @@ ModelessEditorWindow::ModelessEditorWindow (const juce::String& windowId, const 
         const auto minimum = minimumEditorWindowSize (windowId);
         setResizeLimits (minimum.x, minimum.y, maximumEditorWindowWidth, maximumEditorWindowHeight);
     }
-
-    centreWithSize (getWidth(), getHeight());
 }
 
 ModelessEditorWindow::~ModelessEditorWindow() = default;
+
+void ModelessEditorWindow::showOver (juce::Component& owner)
+{
+    showOverOwner (*this, &owner, [this] {
+        setVisible (true);
+        toFront (true);
+    });
+}
 
 void ModelessEditorWindow::focusEditorContent()
 {

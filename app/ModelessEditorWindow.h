@@ -14,8 +14,8 @@
 // showModelessEditor takes ownership of the editor at once. When a window with that id is open
 // it is shown, raised and focused and the new editor is deleted; a host that must not build its
 // editor twice asks bringModelessEditorToFront (id) first. Otherwise a ModelessEditorWindow
-// opens, centred at the editor's size, and the editor gets the keyboard focus once the window
-// shows. Window ids:
+// opens at the editor's size, centred over the main window and kept above it (showOver), and
+// the editor gets the keyboard focus once the window shows. Window ids:
 //
 //     "instrument:" + track id    resizable, 900 x 600 to 1800 x 1200
 //     "insert:" + kind + ":" + strip id + ":eq" or ":comp"   (kind 0 audio track, 1 instrument
@@ -49,11 +49,16 @@ namespace zendrel
 class ModelessEditorWindow final : public juce::DocumentWindow
 {
 public:
-    // The editor passes to the window. The window is placed on the desktop but not shown.
+    // The editor passes to the window, which takes its size. The window is placed on the desktop
+    // but not shown.
     ModelessEditorWindow (const juce::String& windowId, const juce::String& title, juce::Component* editor, bool resizable,
                           std::function<void()> onTogglePlayback, std::function<void()> onUndo, std::function<void()> onRedo,
                           std::function<void (juce::KeyPress)> onForwardKey);
     ~ModelessEditorWindow() override;
+
+    // Puts the window on the screen afresh at its size, centred over the owner's window and kept
+    // above it by the window manager, and brings it to the front.
+    void showOver (juce::Component& owner);
 
     // The editor, or null once it is gone.
     juce::Component* getEditor() const noexcept { return editor.getComponent(); }

@@ -2,6 +2,7 @@
 
 #include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
+#include "app/OwnedWindows.h"
 
 namespace zendrel
 {
@@ -42,9 +43,11 @@ namespace
         g.drawText (text, area, juce::Justification::centredLeft, true);
     }
 
-    // Launched without waiting: the window owns the form and deletes itself when it closes.
-    void launchFormDialog (const juce::String& title, std::unique_ptr<juce::Component> form)
+    // Launched without waiting, over the main window: the window owns the form and deletes itself
+    // when it closes.
+    void launchFormDialog (const juce::String& title, std::unique_ptr<juce::Component> form, juce::Component& owner)
     {
+        const auto formSize = form->getBounds().getBottomRight();
         juce::DialogWindow::LaunchOptions options;
         options.dialogTitle = title;
         options.dialogBackgroundColour = dialogBackground;
@@ -52,7 +55,12 @@ namespace
         options.useNativeTitleBar = true;
         options.resizable = false;
         options.escapeKeyTriggersCloseButton = true;
-        options.launchAsync();
+
+        // The dialog took the form's size with a title bar of its own, before it learnt it would
+        // use the native one: the form's size again, now without it.
+        auto* dialog = options.create();
+        dialog->setContentComponentSize (formSize.x, formSize.y);
+        showOverOwner (*dialog, &owner, [dialog] { dialog->enterModalState (true, nullptr, true); });
     }
 } // namespace
 
@@ -212,7 +220,7 @@ void MainComponent::showNewProjectDialog()
             safeThis->createNewProject (sampleRate, bitDepth, tempo);
     });
 
-    launchFormDialog (translateInterfaceText ("Nouveau projet"), std::move (form));
+    launchFormDialog (translateInterfaceText ("Nouveau projet"), std::move (form), *this);
 }
 
 void MainComponent::showSessionSettings()
@@ -223,6 +231,7 @@ void MainComponent::showSessionSettings()
                           project.sampleRate, project.tempo, project.recordingBitDepth,
                           [safeThis] (double sampleRate, double tempo, int bitDepth) {
                               return safeThis != nullptr && safeThis->applySessionSettingsFromDialog (sampleRate, tempo, bitDepth);
-                          }));
+                          }),
+                      *this);
 }
 } // namespace zendrel

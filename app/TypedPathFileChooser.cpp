@@ -1,5 +1,7 @@
 #include "app/TypedPathFileChooser.h"
 
+#include "app/OwnedWindows.h"
+
 #include <memory>
 
 namespace zendrel
@@ -201,10 +203,11 @@ void launchSeveralFilesChooser (const FileChooserRequest& request, std::function
     options.useNativeTitleBar = true;
     options.resizable = true;
 
-    options.create()->enterModalState (true, juce::ModalCallbackFunction::create ([chosen, onChosen = std::move (onChosen)] (int result) {
-                                 if (onChosen)
-                                     onChosen (result != 0 ? *chosen : juce::Array<juce::File>());
-                             }),
-                             true);
+    auto* window = options.create();
+    auto callback = juce::ModalCallbackFunction::create ([chosen, onChosen = std::move (onChosen)] (int result) {
+        if (onChosen)
+            onChosen (result != 0 ? *chosen : juce::Array<juce::File>());
+    });
+    showOverOwner (*window, findMainWindow(), [window, callback] { window->enterModalState (true, callback, true); });
 }
 } // namespace zendrel

@@ -1,6 +1,7 @@
 #include "app/ZendrelApplication.h"
 
 #include "app/MainComponent.h"
+#include "app/OwnedWindows.h"
 #include "platform/CommandLine.h"
 #include "platform/CrashRecord.h"
 #include "platform/FileAssociation.h"
@@ -169,12 +170,15 @@ void ZendrelApplication::systemRequestedQuit()
 ZendrelApplication::MainWindow::MainWindow (const juce::String& name, bool offerRecovery)
     : juce::DocumentWindow (name, juce::Colour (0xff171a1f), juce::DocumentWindow::allButtons, true)
 {
+    // A box the main component asks for while it is built (the recovery offer) opens over the
+    // window once the window is on the screen.
+    const ScopedBoxHold boxesWaitForTheWindow;
+
     setUsingNativeTitleBar (true);
     setContentOwned (new MainComponent (offerRecovery), true);
     setResizable (true, true);
     setResizeLimits (1180, 650, 4096, 2160);
-    centreWithSize (getWidth(), getHeight());
-    setVisible (true);
+    showOverOwner (*this, nullptr, [this] { setVisible (true); });
 
     juce::Component::SafePointer<juce::Component> content (getContentComponent());
     juce::MessageManager::callAsync ([content] {

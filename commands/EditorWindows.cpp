@@ -38,8 +38,7 @@ void MainComponent::showModelessEditor (const juce::String& windowId, const juce
         });
 
     editorWindows.add (window);
-    window->setVisible (true);
-    window->toFront (true);
+    window->showOver (*this);
 
     // The editor takes the focus once the window shows.
     juce::Component::SafePointer<ModelessEditorWindow> safeWindow (window);

@@ -97,8 +97,7 @@ void MainComponent::showGrooveboxEditor (const juce::String& trackId)
         });
 
     grooveboxWindows.add (window);
-    window->setVisible (true);
-    window->toFront (true);
+    window->showOver (*this);
 
     juce::MessageManager::callAsync ([focusTarget = juce::Component::SafePointer<juce::Component> (editor)] {
         if (focusTarget != nullptr)

@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth libxtst6 jackd2 python3 python3-mido sox libsox-fmt-all ffmpeg
   # end-to-end runs of the program: keys and clicks, screenshots, window titles, desktop databases
   xdotool imagemagick x11-utils shared-mime-info desktop-file-utils
+  openbox  # a real window manager, for the end-to-end runs that check placement and stacking
   # real-time and memory sanitizer builds, fuzzing
   clang-22 libclang-rt-22-dev
   # runtime: default typeface, MP3 encoder

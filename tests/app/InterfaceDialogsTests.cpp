@@ -1,8 +1,11 @@
-// The application's own prompt window: a list field shows its entries with the disabled ones
-// unpickable, starts on its initial entry and answers the index chosen, beside text fields.
+// The application's own boxes: a prompt's list field shows its entries with the disabled ones
+// unpickable, starts on its initial entry and answers the index chosen, beside text fields; boxes
+// come one at a time, in the order asked, each answered with the mouse before the next shows.
 
 #include "app/InterfaceDialogs.h"
 #include "platform/WindowSystem.h"
+#include "support/DesktopTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,92 @@ TEST (PromptWindow, AListFieldAnswersTheChosenIndexBesideTheTextFields)
         EXPECT_EQ (answer->value ("channel"), "9");
         EXPECT_EQ (answer->choice ("absent"), -1);
     }
+}
+
+//==============================================================================
+std::vector<juce::AlertWindow*> boxesOnScreen()
+{
+    std::vector<juce::AlertWindow*> boxes;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isVisible())
+            boxes.push_back (box);
+    return boxes;
+}
+
+// The one box on the screen.
+juce::AlertWindow* waitForTheOneBox (const juce::String& title)
+{
+    EXPECT_TRUE (test::dispatchUntil ([] { return ! boxesOnScreen().empty(); }));
+    const auto boxes = boxesOnScreen();
+    EXPECT_EQ (boxes.size(), 1u) << "boxes stacked on the screen";
+    for (auto* box : boxes)
+        if (box->getName() == title)
+            return box;
+    ADD_FAILURE() << "no box titled " << title;
+    return nullptr;
+}
+
+// A real click on the box's button with that text.
+void clickButton (juce::AlertWindow& box, const juce::String& text)
+{
+    for (auto* child : box.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+        {
+            const juce::Component::SafePointer<juce::Component> watch (&box);
+            test::MouseGesture (*button).click (button->getLocalBounds().getCentre().toFloat());
+            EXPECT_TRUE (test::dispatchUntil ([&watch] { return watch == nullptr; })) << "the click left the box open";
+            return;
+        }
+    ADD_FAILURE() << "no button " << text;
+}
+
+TEST (BoxQueue, BoxesComeOneAtATimeInTheOrderAskedAndEachAnswersTheMouse)
+{
+    platform::createWindowManagerAtoms();
+    juce::StringArray answered;
+    auto& dialogs = interfaceDialogs();
+    dialogs.showInformation ("Format non pris en charge", "basse.wav");
+    dialogs.askQuestion ("Récupération disponible", "Restaurer ?", "Restaurer", "Ignorer", [&] (QuestionAnswer answer) {
+        answered.add (answer == QuestionAnswer::accepted ? "accepted" : "not accepted");
+        // Asked from an answer: after the boxes that already wait.
+        interfaceDialogs().showInformation ("Récupération impossible", "illisible");
+    });
+    dialogs.showInformation ("Format non pris en charge", "voix.wav");
+
+    auto* box = waitForTheOneBox ("Format non pris en charge");
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), box) << "the box on the screen takes the clicks";
+    clickButton (*box, "OK");
+
+    box = waitForTheOneBox ("Récupération disponible");
+    ASSERT_NE (box, nullptr);
+    clickButton (*box, "Restaurer");
+    EXPECT_EQ (answered, juce::StringArray ({ "accepted" }));
+
+    box = waitForTheOneBox ("Format non pris en charge");
+    ASSERT_NE (box, nullptr);
+    clickButton (*box, "OK");
+
+    box = waitForTheOneBox ("Récupération impossible");
+    ASSERT_NE (box, nullptr);
+    clickButton (*box, "OK");
+    EXPECT_TRUE (boxesOnScreen().empty());
+}
+
+// The main window holds the boxes asked while it is built: they show once it is there.
+TEST (BoxQueue, ABoxAskedDuringAHoldShowsOnceTheHoldGoes)
+{
+    platform::createWindowManagerAtoms();
+    {
+        const ScopedBoxHold hold;
+        interfaceDialogs().showInformation ("Récupération disponible", "");
+        EXPECT_TRUE (boxesOnScreen().empty());
+    }
+    auto* box = waitForTheOneBox ("Récupération disponible");
+    ASSERT_NE (box, nullptr);
+    clickButton (*box, "OK");
+    EXPECT_TRUE (boxesOnScreen().empty());
 }
 } // namespace
 } // namespace zendrel

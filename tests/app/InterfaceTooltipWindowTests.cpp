@@ -1,0 +1,167 @@
+// The application's tooltips: one tip window serves the controls of every window, goes when a
+// menu or another window comes over it, and lays its text out without a lone word on a line.
+// The pointer is moved on the test display as a person moves it.
+
+#include "app/InterfaceTooltipWindow.h"
+#include "platform/WindowSystem.h"
+#include "support/DesktopTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace zendrel
+{
+namespace
+{
+// A window of its own (an editor's) with two controls that explain themselves.
+struct EditorLikeWindow
+{
+    explicit EditorLikeWindow (juce::Point<int> topLeft)
+    {
+        first.setTooltip (juce::String::fromUTF8 ("Gain LF — Maj : réglage fin · Double-clic : 0,0 dB"));
+        second.setTooltip (juce::String::fromUTF8 ("Fréquence de coupure du filtre"));
+        content.addAndMakeVisible (first);
+        content.addAndMakeVisible (second);
+        first.setBounds (20, 20, 120, 40);
+        second.setBounds (20, 100, 120, 40);
+        content.setSize (400, 300);
+        window.setContentNonOwned (&content, true);
+        window.setTopLeftPosition (topLeft.x, topLeft.y);
+        window.setVisible (true);
+        window.toFront (true);
+    }
+
+    ~EditorLikeWindow() { window.clearContentComponent(); }
+
+    juce::Component content;
+    juce::TextButton first { "Gain" }, second { "Coupure" };
+    juce::DocumentWindow window { "Éditeur", juce::Colours::darkgrey, juce::DocumentWindow::closeButton, true };
+};
+
+// The pointer moved on the display from outside, as a mouse moves it: the framework's own warp
+// leaves the motion events it causes unread in its connection's queue.
+void movePointerTo (juce::Point<int> screenPosition)
+{
+    juce::ChildProcess xdotool;
+    ASSERT_TRUE (xdotool.start (juce::StringArray { "xdotool", "mousemove", juce::String (screenPosition.x), juce::String (screenPosition.y) }))
+        << "xdotool is missing (Debian package xdotool)";
+    xdotool.waitForProcessToFinish (5000);
+}
+
+void pointAt (juce::Component& control)
+{
+    movePointerTo (control.getScreenBounds().getCentre());
+    ASSERT_TRUE (test::dispatchUntil ([&control] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &control; }))
+        << "the pointer did not reach " << control.getName();
+}
+
+class Tooltips : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::createWindowManagerAtoms(); }
+
+    // Shown beside the pointer with the control's text.
+    void expectTipFor (juce::SettableTooltipClient& control)
+    {
+        ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); })) << "no tooltip";
+        const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+        const auto expected = tips.getLookAndFeel().getTooltipBounds (control.getTooltip(), pointer,
+                                                                      juce::Desktop::getInstance().getDisplays().getDisplayForPoint (pointer)->userArea);
+        EXPECT_EQ (tips.getScreenBounds(), expected);
+    }
+
+    InterfaceTooltipWindow tips { 50 };
+};
+
+TEST_F (Tooltips, AControlOfAnotherWindowShowsItsTip)
+{
+    EditorLikeWindow editor ({ 300, 200 });
+    ASSERT_TRUE (test::dispatchUntil ([&editor] { return editor.window.isShowing(); }));
+    pointAt (editor.first);
+    expectTipFor (editor.first);
+}
+
+TEST_F (Tooltips, TheTipGoesWhenAMenuOpensOverIt)
+{
+    EditorLikeWindow editor ({ 300, 200 });
+    ASSERT_TRUE (test::dispatchUntil ([&editor] { return editor.window.isShowing(); }));
+    pointAt (editor.first);
+    ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); }));
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "Renommer");
+    menu.addItem (2, "Supprimer");
+    const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ pointer.x, pointer.y, 1, 1 }));
+    // The pointer goes on into the menu.
+    juce::Component* menuWindow = nullptr;
+    ASSERT_TRUE (test::dispatchUntil ([&] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != &editor.window && c != &tips && c->isShowing())
+                menuWindow = c;
+        return menuWindow != nullptr;
+    }));
+    movePointerTo (menuWindow->getScreenBounds().getCentre());
+
+    EXPECT_TRUE (test::dispatchUntil ([this] { return ! tips.isVisible(); })) << "the tip stays over the menu";
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+TEST_F (Tooltips, TheTipGoesWhenAnotherWindowComesToTheFrontAndStaysAwayWhileThePointerRests)
+{
+    EditorLikeWindow editor ({ 300, 200 });
+    ASSERT_TRUE (test::dispatchUntil ([&editor] { return editor.window.isShowing(); }));
+    pointAt (editor.first);
+    ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); }));
+
+    EditorLikeWindow other ({ 900, 200 });
+    EXPECT_TRUE (test::dispatchUntil ([this] { return ! tips.isVisible(); })) << "the tip stays over the window that came to the front";
+    EXPECT_EQ (tips.getTipFor (editor.first), juce::String()) << "it would come back while the pointer rests";
+
+    // Another control brings tips back, the first one's too.
+    pointAt (editor.second);
+    expectTipFor (editor.second);
+    EXPECT_EQ (tips.getTipFor (editor.first), editor.first.getTooltip());
+}
+
+//==============================================================================
+// Real tooltips of the program that need two lines or more, in both languages; the framework's
+// own balancing leaves "R" and "options" alone on a line, and breaks others at random places.
+class TooltipLayout : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (TooltipLayout, NoLineHoldsALoneWord)
+{
+    const auto text = juce::String::fromUTF8 (GetParam());
+    const auto layout = layoutTooltipText (text, juce::Colours::white);
+    EXPECT_LE (layout.getWidth(), 400.0f);
+    ASSERT_GE (layout.getNumLines(), 2) << "a text that needs two lines";
+
+    for (int i = 0; i < layout.getNumLines(); ++i)
+    {
+        const auto range = layout.getLine (i).stringRange;
+        const auto line = text.substring (range.getStart(), range.getEnd());
+        int words = 0;
+        for (auto& token : juce::StringArray::fromTokens (line, false))
+            if (token.containsAnyOf ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"))
+                ++words;
+        EXPECT_GE (words, 2) << "line " << i << ": \"" << line << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ProgramTips, TooltipLayout,
+    ::testing::Values ("Enregistrement — capture les pistes audio et MIDI armées avec leur bouton R",
+                       "Glisser horizontalement : niveau · Double-clic : 0 dB · Maj : précision",
+                       "Glisser horizontalement : panoramique · Double-clic : centre · Maj : précision",
+                       "Glisser horizontalement : niveau du départ · Maj : précision · Double-clic : −∞ · Clic droit : options",
+                       "Fréquence de coupure du filtre — Maj : réglage fin · Double-clic : 12,0 kHz",
+                       "Glisser horizontalement : niveau du départ instrument · Maj : précision · Double-clic : −∞ · Clic droit : options",
+                       "Glisser horizontalement : panoramique · Maj : précision · Double-clic : centre",
+                       "Record — captures the audio and MIDI tracks armed with their R button",
+                       "Drag horizontally: send level · Shift: precision · Double-click: −∞ · Right-click: options",
+                       "Drag horizontally: instrument send level · Shift: precision · Double-click: −∞ · Right-click: options",
+                       "Temps de déclin de la réverbération — Maj : réglage fin · Double-clic : 1,8 s"));
+} // namespace
+} // namespace zendrel
