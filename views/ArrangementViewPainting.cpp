@@ -450,19 +450,25 @@ private:
         const auto top = geometry.rowTop (row);
         const juce::Rectangle<int> lane (timelineX, top + 2, juce::jmax (width - timelineX, 0), 108);
 
+        // The lane and its grid, where no clip body covers them: a clip region with a hole per
+        // body would make every grid line walk all the holes.
+        laneUncovered.clear();
+        laneUncovered.add (lane);
+        subtractOpaqueClipBodies (audio);
+
+        g.setColour (audio ? C::audioLane : C::instrumentLane);
+        for (const auto& part : laneUncovered)
+            g.fillRect (part);
+
+        for (const auto& line : gridLines)
         {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (lane);
-            excludeOpaqueClipBodies (audio);
+            if (line.x < lane.getX() || line.x >= lane.getRight())
+                continue;
 
-            g.setColour (audio ? C::audioLane : C::instrumentLane);
-            g.fillRect (lane);
-
-            for (const auto& line : gridLines)
-            {
-                g.setColour (line.colour);
-                g.fillRect (line.x, lane.getY(), 1, lane.getHeight());
-            }
+            g.setColour (line.colour);
+            for (const auto& part : laneUncovered)
+                if (line.x >= part.getX() && line.x < part.getRight())
+                    g.fillRect (line.x, part.getY(), 1, part.getHeight());
         }
 
         if (audio)
@@ -477,27 +483,27 @@ private:
 
     // The clips of the row about to be painted fill their bodies with an opaque colour: away from
     // their rounded corners, the lane and its grid under them would be painted over whole.
-    void excludeOpaqueClipBodies (bool audio)
+    void subtractOpaqueClipBodies (bool audio)
     {
-        const auto exclude = [this] (juce::Rectangle<int> body, int corner) {
+        const auto subtract = [this] (juce::Rectangle<int> body, int corner) {
             body = body.getIntersection (timeline);
             if (body.getWidth() > 2 * corner && body.getHeight() > 2 * corner)
             {
-                g.excludeClipRegion (body.reduced (corner, 0));
-                g.excludeClipRegion (body.reduced (0, corner));
+                laneUncovered.subtract (body.reduced (corner, 0));
+                laneUncovered.subtract (body.reduced (0, corner));
             }
         };
 
         if (audio)
         {
             for (const auto& placed : placedAudio)
-                exclude (placed.body, 4);
+                subtract (placed.body, 4);
         }
         else
         {
             for (const auto& placed : placedMidi)
                 if (! placed.moving)
-                    exclude (placed.body, 5);
+                    subtract (placed.body, 5);
         }
     }
 
@@ -1098,6 +1104,7 @@ private:
     std::vector<PlacedMidiClip> placedMidi;
     std::unordered_map<juce::String, juce::AudioThumbnail*> thumbnailsById;
     juce::RectangleList<float> placeholder;
+    juce::RectangleList<int> laneUncovered;
     juce::Array<juce::Rectangle<int>> noteBars;
 };
 } // namespace
@@ -1214,10 +1221,14 @@ void ArrangementView::drawDisabledClipOverlay (juce::Graphics& g, juce::Rectangl
 
     fillRounded (g, clipArea, ArrangementColours::disabledVeil, cornerRadius);
 
-    g.setColour (ArrangementColours::disabledHatch);
+    // The hatch lines never share a pixel: filled as one path, they cost one edge table.
+    juce::Path hatch;
 
     for (int k = 0; x - h - 16 + 12 * k < x + w; ++k)
-        g.drawLine ((float) (x - h - 16 + 12 * k), (float) (y + h), (float) (x + 12 * k), (float) y, 1.0f);
+        hatch.addLineSegment ({ (float) (x - h - 16 + 12 * k), (float) (y + h), (float) (x + 12 * k), (float) y }, 1.0f);
+
+    g.setColour (ArrangementColours::disabledHatch);
+    g.fillPath (hatch);
 
     const auto bw = juce::jmin (juce::jmax (w - 8, 22), 76);
     const auto bx = x + w - bw - 4;

@@ -40,6 +40,13 @@ void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Re
 void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
                       bool mono, bool live);
 
+// The same meter in two parts that share no pixel: the scale's labels and "dBFS", which never
+// change, then everything that follows the levels (the columns, the ticks over them, the clip
+// mark, the live frame).
+void drawStereoMeterLabels (juce::Graphics& g, juce::Rectangle<int> area);
+void drawStereoMeterLevels (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
+                            bool mono, bool live);
+
 //==============================================================================
 // Meter ballistics, one call per meter update (30 per second): a peak holds for 24 updates after
 // its last rise, then falls by 1.2 dB per update, never below the current level. A clip flag
