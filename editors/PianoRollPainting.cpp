@@ -95,19 +95,143 @@ void PianoRollComponent::paint (juce::Graphics& g)
     const auto rowCentre = [&view, this] (int pitch) { return pitchToY (view, pitch) + rowHeight / 2.0; };
 
     sprites.trim();
+    g.fillAll (juce::Colour (0xff22262d));
 
-    // The notes on the grid's rows, in the clip's order.
-    struct ShownNote
+    // Pitch rows, kept inside the grid's height.
     {
-        juce::Rectangle<int> bounds;
-        int velocity = 0;
-        bool selected = false, startHandle = false, endHandle = false;
-    };
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (keyboardWidth, gridTop, w - keyboardWidth, gh);
 
+        for (int pitch = 127; pitch >= 0; --pitch)
+        {
+            const auto top = pitchToY (view, pitch);
+            if (top + rowHeight < gridTop || top > bottom)
+                continue;
+
+            g.setColour (juce::Colour (isBlackKey (pitch) ? 0xff1b1e24 : 0xff252a32));
+            g.fillRect (juce::Rectangle<float> ((float) keyboardWidth, (float) top, (float) gw, (float) rowHeight));
+            g.setColour (juce::Colour (0xff3b424c));
+            g.fillRect (keyboardWidth, top, w - keyboardWidth, 1);
+        }
+    }
+
+    // Keyboard strip.
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, gridTop, keyboardWidth, gh);
+
+        const auto keyVisible = [&] (double centre) { return centre + rowHeight >= gridTop && centre - rowHeight <= bottom; };
+
+        for (int pitch = 127; pitch >= 0; --pitch)
+        {
+            const auto centre = rowCentre (pitch);
+            if (isBlackKey (pitch) || ! keyVisible (centre))
+                continue;
+
+            const auto above = nearestWhiteAbove (pitch);
+            const auto below = nearestWhiteBelow (pitch);
+            const auto keyTop = above < 0 ? (double) gridTop : (centre + rowCentre (above)) / 2.0;
+            const auto keyBottom = below < 0 ? (double) bottom : (centre + rowCentre (below)) / 2.0;
+            const auto height = juce::jmax (keyBottom - keyTop, 1.0);
+
+            g.setColour (juce::Colour (0xffe4e7eb));
+            g.fillRect (juce::Rectangle<double> (0.0, keyTop, (double) keyboardWidth, height).toFloat());
+            g.setColour (juce::Colour (0xff8e969f));
+            g.fillRect (juce::Rectangle<double> (0.0, keyTop + height - 1.0, (double) keyboardWidth, 1.0).toFloat());
+        }
+
+        const auto blackHeight = (float) juce::jmax (0.68 * rowHeight, 4.0);
+        for (int pitch = 127; pitch >= 0; --pitch)
+        {
+            const auto centre = rowCentre (pitch);
+            if (! isBlackKey (pitch) || ! keyVisible (centre))
+                continue;
+
+            const auto keyTop = (float) centre - blackHeight / 2.0f;
+            g.setColour (juce::Colours::black.withAlpha (0.28f));
+            g.fillRoundedRectangle (1.5f, keyTop + 0.8f, 46.08f, blackHeight, 1.5f);
+            g.setColour (juce::Colour (0xff20242a));
+            g.fillRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f);
+            g.setColour (juce::Colour (0xff090b0e));
+            g.drawRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f, 1.0f);
+            g.setColour (juce::Colour (0xff4a5059));
+            g.drawLine (2.0f, keyTop + 1.0f, 44.08f, keyTop + 1.0f, 1.0f);
+        }
+
+        g.setColour (juce::Colour (0xff8e969f));
+        g.drawVerticalLine (keyboardWidth - 1, (float) gridTop, (float) bottom);
+
+        g.setColour (juce::Colour (0xff171a1f));
+        g.setFont (juce::Font (9.0f));
+        for (int pitch = 0; pitch <= 127; pitch += 12)
+        {
+            const auto top = pitchToY (view, pitch);
+            if (top >= gridTop - rowHeight && top <= bottom)
+                g.drawText (noteName (pitch), juce::Rectangle<int> (48, top, 22, roundHalfEven (rowHeight)),
+                            juce::Justification::centred, false);
+        }
+    }
+
+    // Grid lines and the ruler share the beats of the grid step.
+    const auto step = gridStepBeats();
+    const auto firstStep = (int) std::floor (viewStartBeat / step);
+    const auto lastStep = (int) std::ceil (viewEndBeat (view) / step);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (gridBounds (view));
+
+        for (int i = firstStep; i <= lastStep; ++i)
+        {
+            const auto beat = i * step;
+            const auto colour = isBarLine (beat, beatsPerBar) ? 0xff707987 : isWholeBeat (beat) ? 0xff444b56 : 0xff343a43;
+            g.setColour (juce::Colour ((juce::uint32) colour));
+            g.drawVerticalLine (beatToX (view, beat), (float) gridTop, (float) bottom);
+        }
+    }
+
+    g.setColour (juce::Colour (0xff1b2027));
+    g.fillRect (rulerBounds (view));
+    g.setColour (juce::Colour (0xff555e6b));
+    g.drawHorizontalLine (gridTop - 1, (float) keyboardWidth, (float) right);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (rulerBounds (view));
+        g.setFont (juce::Font (10.0f));
+
+        for (int i = firstStep; i <= lastStep; ++i)
+        {
+            const auto beat = i * step;
+            if (! isWholeBeat (beat))
+                continue;
+
+            const auto x = beatToX (view, beat);
+            if (isBarLine (beat, beatsPerBar))
+            {
+                g.setColour (juce::Colour (0xff9da7b5));
+                g.drawVerticalLine (x, 47.0f, (float) gridTop);
+                g.drawText (juce::String (roundHalfEven (beat / beatsPerBar) + 1), juce::Rectangle<int> (x + 4, rulerTop, 42, 21),
+                            juce::Justification::centredLeft, false);
+            }
+            else
+            {
+                g.setColour (juce::Colour (0xff68727f));
+                g.drawVerticalLine (x, 52.0f, (float) gridTop);
+            }
+        }
+    }
+
+    // Past the clip's end.
+    if (const auto endX = beatToX (view, windowLength()); endX < right)
+    {
+        const auto from = juce::jmax (endX, keyboardWidth);
+        g.setColour (juce::Colours::black.withAlpha (0.2f));
+        g.fillRect (from, gridTop, right - from, gh);
+    }
+
+    // Notes.
     const NoteIdSet selected (selectedNoteIds);
-    std::vector<ShownNote> shownNotes;
-    shownNotes.reserve (clip.notes.size());
-
     for (const auto& note : clip.notes)
     {
         const auto rowTop = pitchToY (view, note.noteNumber);
@@ -118,184 +242,8 @@ void PianoRollComponent::paint (juce::Graphics& g)
         if (r.getWidth() <= 0 || r.getHeight() <= 0)
             continue;
 
-        shownNotes.push_back ({ r, note.velocity, selected.contains (note.id), isStartEditable (view, clip, note),
-                                isEndEditable (view, clip, note) });
-    }
-
-    // Once notes pile up, the inside of the grid is composed off screen, where only what stays
-    // visible of each note is blended; what lies under the notes is painted there instead.
-    const auto grid = gridBounds (view).getIntersection (g.getClipBounds());
-    const bool composeNotes = ShapeSprites::canCopyInto (g) && ! grid.isEmpty()
-                              && worthComposing ((int) shownNotes.size() * 3, grid);
-
-    const auto paintPitchRows = [&] (juce::Graphics& target) {
-        const juce::Graphics::ScopedSaveState state (target);
-        target.reduceClipRegion (keyboardWidth, gridTop, w - keyboardWidth, gh);
-
-        for (int pitch = 127; pitch >= 0; --pitch)
-        {
-            const auto top = pitchToY (view, pitch);
-            if (top + rowHeight < gridTop || top > bottom)
-                continue;
-
-            target.setColour (juce::Colour (isBlackKey (pitch) ? 0xff1b1e24 : 0xff252a32));
-            target.fillRect (juce::Rectangle<float> ((float) keyboardWidth, (float) top, (float) gw, (float) rowHeight));
-            target.setColour (juce::Colour (0xff3b424c));
-            target.fillRect (keyboardWidth, top, w - keyboardWidth, 1);
-        }
-    };
-
-    // Grid lines and the ruler share the beats of the grid step.
-    const auto step = gridStepBeats();
-    const auto firstStep = (int) std::floor (viewStartBeat / step);
-    const auto lastStep = (int) std::ceil (viewEndBeat (view) / step);
-
-    const auto paintGridLines = [&] (juce::Graphics& target) {
-        const juce::Graphics::ScopedSaveState state (target);
-        target.reduceClipRegion (gridBounds (view));
-
-        for (int i = firstStep; i <= lastStep; ++i)
-        {
-            const auto beat = i * step;
-            const auto colour = isBarLine (beat, beatsPerBar) ? 0xff707987 : isWholeBeat (beat) ? 0xff444b56 : 0xff343a43;
-            target.setColour (juce::Colour ((juce::uint32) colour));
-            target.drawVerticalLine (beatToX (view, beat), (float) gridTop, (float) bottom);
-        }
-    };
-
-    // Past the clip's end.
-    const auto paintPastClipEnd = [&] (juce::Graphics& target) {
-        if (const auto endX = beatToX (view, windowLength()); endX < right)
-        {
-            const auto from = juce::jmax (endX, keyboardWidth);
-            target.setColour (juce::Colours::black.withAlpha (0.2f));
-            target.fillRect (from, gridTop, right - from, gh);
-        }
-    };
-
-    {
-        const juce::Graphics::ScopedSaveState outsideTheGrid (g);
-        if (composeNotes)
-            g.excludeClipRegion (grid);
-
-        g.fillAll (juce::Colour (0xff22262d));
-        paintPitchRows (g);
-
-        // Keyboard strip.
-        {
-            const juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (0, gridTop, keyboardWidth, gh);
-
-            const auto keyVisible = [&] (double centre) { return centre + rowHeight >= gridTop && centre - rowHeight <= bottom; };
-
-            for (int pitch = 127; pitch >= 0; --pitch)
-            {
-                const auto centre = rowCentre (pitch);
-                if (isBlackKey (pitch) || ! keyVisible (centre))
-                    continue;
-
-                const auto above = nearestWhiteAbove (pitch);
-                const auto below = nearestWhiteBelow (pitch);
-                const auto keyTop = above < 0 ? (double) gridTop : (centre + rowCentre (above)) / 2.0;
-                const auto keyBottom = below < 0 ? (double) bottom : (centre + rowCentre (below)) / 2.0;
-                const auto height = juce::jmax (keyBottom - keyTop, 1.0);
-
-                g.setColour (juce::Colour (0xffe4e7eb));
-                g.fillRect (juce::Rectangle<double> (0.0, keyTop, (double) keyboardWidth, height).toFloat());
-                g.setColour (juce::Colour (0xff8e969f));
-                g.fillRect (juce::Rectangle<double> (0.0, keyTop + height - 1.0, (double) keyboardWidth, 1.0).toFloat());
-            }
-
-            const auto blackHeight = (float) juce::jmax (0.68 * rowHeight, 4.0);
-            for (int pitch = 127; pitch >= 0; --pitch)
-            {
-                const auto centre = rowCentre (pitch);
-                if (! isBlackKey (pitch) || ! keyVisible (centre))
-                    continue;
-
-                const auto keyTop = (float) centre - blackHeight / 2.0f;
-                g.setColour (juce::Colours::black.withAlpha (0.28f));
-                g.fillRoundedRectangle (1.5f, keyTop + 0.8f, 46.08f, blackHeight, 1.5f);
-                g.setColour (juce::Colour (0xff20242a));
-                g.fillRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f);
-                g.setColour (juce::Colour (0xff090b0e));
-                g.drawRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f, 1.0f);
-                g.setColour (juce::Colour (0xff4a5059));
-                g.drawLine (2.0f, keyTop + 1.0f, 44.08f, keyTop + 1.0f, 1.0f);
-            }
-
-            g.setColour (juce::Colour (0xff8e969f));
-            g.drawVerticalLine (keyboardWidth - 1, (float) gridTop, (float) bottom);
-
-            g.setColour (juce::Colour (0xff171a1f));
-            g.setFont (juce::Font (9.0f));
-            for (int pitch = 0; pitch <= 127; pitch += 12)
-            {
-                const auto top = pitchToY (view, pitch);
-                if (top >= gridTop - rowHeight && top <= bottom)
-                    g.drawText (noteName (pitch), juce::Rectangle<int> (48, top, 22, roundHalfEven (rowHeight)),
-                                juce::Justification::centred, false);
-            }
-        }
-
-        paintGridLines (g);
-
-        g.setColour (juce::Colour (0xff1b2027));
-        g.fillRect (rulerBounds (view));
-        g.setColour (juce::Colour (0xff555e6b));
-        g.drawHorizontalLine (gridTop - 1, (float) keyboardWidth, (float) right);
-
-        {
-            const juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (rulerBounds (view));
-            g.setFont (juce::Font (10.0f));
-
-            for (int i = firstStep; i <= lastStep; ++i)
-            {
-                const auto beat = i * step;
-                if (! isWholeBeat (beat))
-                    continue;
-
-                const auto x = beatToX (view, beat);
-                if (isBarLine (beat, beatsPerBar))
-                {
-                    g.setColour (juce::Colour (0xff9da7b5));
-                    g.drawVerticalLine (x, 47.0f, (float) gridTop);
-                    g.drawText (juce::String (roundHalfEven (beat / beatsPerBar) + 1), juce::Rectangle<int> (x + 4, rulerTop, 42, 21),
-                                juce::Justification::centredLeft, false);
-                }
-                else
-                {
-                    g.setColour (juce::Colour (0xff68727f));
-                    g.drawVerticalLine (x, 52.0f, (float) gridTop);
-                }
-            }
-        }
-
-        paintPastClipEnd (g);
-
-        // Notes; while the grid is composed, only those reaching beyond it, for their outer part.
-        for (const auto& note : shownNotes)
-            if (! composeNotes || ! grid.contains (note.bounds.expanded (1)))
-                sprites.drawNote (g, note.bounds, note.velocity, note.selected, note.startHandle, note.endHandle);
-    }
-
-    if (composeNotes)
-    {
-        auto& compositor = sprites.compositor();
-        auto& background = compositor.begin (grid);
-        background.fillAll (juce::Colour (0xff22262d));
-        paintPitchRows (background);
-        paintGridLines (background);
-        paintPastClipEnd (background);
-
-        std::vector<PlacedSprite> pieces;
-        pieces.reserve (shownNotes.size() * 3);
-        for (const auto& note : shownNotes)
-            sprites.placeNote (note.bounds, note.velocity, note.selected, note.startHandle, note.endHandle, pieces);
-        for (const auto& piece : pieces)
-            compositor.add (*piece.sprite, piece.topLeft, piece.repeatedWidth);
-        compositor.finish (g);
+        sprites.drawNote (g, r, note.velocity, selected.contains (note.id), isStartEditable (view, clip, note),
+                          isEndEditable (view, clip, note));
     }
 
     if (rubberBandActive && rubberBand.getWidth() > 0 && rubberBand.getHeight() > 0)

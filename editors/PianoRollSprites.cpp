@@ -22,25 +22,6 @@ std::uint64_t makeKey (int kind, int height, int velocity, bool selected, bool f
            | ((std::uint64_t) (width & 0xffff) << 32);
 }
 
-// The straight middle of a note between its ends: the fill, then the outline's top and bottom,
-// centred on the edges.
-void drawNoteMiddle (juce::Graphics& g, int left, int width, int top, int height, int velocity, bool selected)
-{
-    const auto bottom = top + height;
-    g.setColour (noteFillColour (velocity));
-    g.fillRect (left, top, width, height);
-    g.setColour (selected ? juce::Colours::white : juce::Colour (0xffddc9f2));
-    if (selected)
-    {
-        g.fillRect (left, top - 1, width, 2);
-        g.fillRect (left, bottom - 1, width, 2);
-    }
-    else
-    {
-        g.fillRect (juce::Rectangle<float> ((float) left, (float) top - 0.5f, (float) width, 1.0f));
-        g.fillRect (juce::Rectangle<float> ((float) left, (float) bottom - 0.5f, (float) width, 1.0f));
-    }
-}
 } // namespace
 
 bool ShapeSprites::canCopyInto (juce::Graphics& g)
@@ -96,7 +77,7 @@ void ShapeSprites::trim()
     }
 }
 
-const Sprite& ShapeSprites::noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle)
+const juce::Image& ShapeSprites::noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle)
 {
     const auto key = makeKey (1, height, velocity, selected, rightEnd, handle);
     if (const auto found = images.find (key); found != images.end())
@@ -113,25 +94,10 @@ const Sprite& ShapeSprites::noteEnd (int height, int velocity, bool selected, bo
 
     const auto part = whole.getClippedImage ({ rightEnd ? width + 2 - endWidth : 0, 0, endWidth, height + 2 })
                           .createCopy();
-    return images.emplace (key, Sprite (part)).first->second;
+    return images.emplace (key, part).first->second;
 }
 
-const Sprite& ShapeSprites::noteMiddle (int height, int velocity, bool selected)
-{
-    const auto key = makeKey (4, height, velocity, selected, false, false);
-    if (const auto found = images.find (key); found != images.end())
-        return found->second;
-
-    // One column of the middle, the outline a pixel beyond the bounds as in the whole note.
-    juce::Image column (juce::Image::ARGB, 1, height + 2, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (column);
-        drawNoteMiddle (g, 0, 1, 1, height, velocity, selected);
-    }
-    return images.emplace (key, Sprite (column)).first->second;
-}
-
-const Sprite& ShapeSprites::wholeNote (int width, int height, int velocity, bool selected, bool startHandle,
+const juce::Image& ShapeSprites::wholeNote (int width, int height, int velocity, bool selected, bool startHandle,
                                             bool endHandle)
 {
     const auto key = makeKey (3, height, velocity, selected, startHandle, endHandle, width);
@@ -144,7 +110,7 @@ const Sprite& ShapeSprites::wholeNote (int width, int height, int velocity, bool
         juce::Graphics g (image);
         drawNoteShape (g, { 1, 1, width, height }, velocity, selected, startHandle, endHandle);
     }
-    return images.emplace (key, Sprite (image)).first->second;
+    return images.emplace (key, image).first->second;
 }
 
 const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool selected)
@@ -177,29 +143,10 @@ const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool 
     Trimmed entry;
     if (right >= left)
     {
-        entry.sprite = Sprite (image.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }).createCopy());
+        entry.sprite = Sprite (image.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }));
         entry.offset = { left, top };
     }
     return stems.emplace (key, std::move (entry)).first->second;
-}
-
-void ShapeSprites::placeNote (juce::Rectangle<int> bounds, int velocity, bool selected, bool startHandle, bool endHandle,
-                              std::vector<PlacedSprite>& pieces)
-{
-    const auto left = bounds.getX(), top = bounds.getY(), right = bounds.getRight();
-    const auto width = bounds.getWidth(), height = bounds.getHeight();
-
-    if (width < minimumCopiedWidth)
-    {
-        pieces.push_back ({ &wholeNote (width, height, velocity, selected, startHandle, endHandle), { left - 1, top - 1 } });
-        return;
-    }
-
-    // Every column between the ends is the same: the middle, then the ends over their corners.
-    const auto middleLeft = left + endWidth - 1;
-    pieces.push_back ({ &noteMiddle (height, velocity, selected), { middleLeft, top - 1 }, right - endWidth + 1 - middleLeft });
-    pieces.push_back ({ &noteEnd (height, velocity, selected, false, startHandle), { left - 1, top - 1 } });
-    pieces.push_back ({ &noteEnd (height, velocity, selected, true, endHandle), { right - endWidth + 1, top - 1 } });
 }
 
 void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity, bool selected,
@@ -211,23 +158,40 @@ void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int
         return;
     }
 
-    notePieces.clear();
-    placeNote (bounds, velocity, selected, startHandle, endHandle, notePieces);
-    g.setOpacity (1.0f);
-
-    for (const auto& piece : notePieces)
+    if (bounds.getWidth() < minimumCopiedWidth)
     {
-        // The middle's column (the only piece one pixel wide) is cheaper filled than copied.
-        if (piece.sprite->getWidth() == 1)
-        {
-            drawNoteMiddle (g, piece.topLeft.x, piece.repeatedWidth, piece.topLeft.y + 1, bounds.getHeight(), velocity, selected);
-            g.setOpacity (1.0f);
-        }
-        else
-        {
-            g.drawImageAt (piece.sprite->getImage(), piece.topLeft.x, piece.topLeft.y);
-        }
+        g.setOpacity (1.0f);
+        g.drawImageAt (wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
+                       bounds.getX() - 1, bounds.getY() - 1);
+        return;
     }
+
+    const auto left = bounds.getX();
+    const auto top = bounds.getY();
+    const auto right = bounds.getRight();
+    const auto bottom = bounds.getBottom();
+    const auto height = bounds.getHeight();
+
+    // The straight middle: the fill, then the outline's top and bottom, centred on the edges.
+    const auto middleLeft = left + endWidth - 1;
+    const auto middleWidth = right - endWidth + 1 - middleLeft;
+    g.setColour (noteFillColour (velocity));
+    g.fillRect (middleLeft, top, middleWidth, height);
+    g.setColour (selected ? juce::Colours::white : juce::Colour (0xffddc9f2));
+    if (selected)
+    {
+        g.fillRect (middleLeft, top - 1, middleWidth, 2);
+        g.fillRect (middleLeft, bottom - 1, middleWidth, 2);
+    }
+    else
+    {
+        g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) top - 0.5f, (float) middleWidth, 1.0f));
+        g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) bottom - 0.5f, (float) middleWidth, 1.0f));
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
+    g.drawImageAt (noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
 }
 
 PlacedSprite ShapeSprites::placeStem (int x, int y, int height, int velocity, bool selected)

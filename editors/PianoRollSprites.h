@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <unordered_map>
-#include <vector>
 
 namespace zendrel::pianoroll
 {
@@ -27,13 +26,11 @@ void drawNoteShape (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity
                     bool endHandle);
 void drawVelocityStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected);
 
-// A copied picture, where its top-left corner goes and, for a column, across how many pixels it
-// repeats; no sprite when nothing is drawn.
+// A copied picture and where its top-left corner goes; no sprite when nothing is drawn.
 struct PlacedSprite
 {
     const Sprite* sprite = nullptr;
     juce::Point<int> topLeft;
-    int repeatedWidth = 1;
 };
 
 class ShapeSprites
@@ -47,10 +44,7 @@ public:
                    bool endHandle);
     void drawStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected);
 
-    // The copies that make a note (its two ends and its repeated middle column, or the whole of
-    // a narrow one) or a stem, for a compositor. They stay valid until trim() is called.
-    void placeNote (juce::Rectangle<int> bounds, int velocity, bool selected, bool startHandle, bool endHandle,
-                    std::vector<PlacedSprite>& pieces);
+    // The copy of a stem, for a compositor. It stays valid until trim() is called.
     PlacedSprite placeStem (int x, int y, int height, int velocity, bool selected);
 
     // Keeps the cache within bounds; called between paints, never while copies are in use.
@@ -65,14 +59,12 @@ private:
         juce::Point<int> offset;
     };
 
-    const Sprite& noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle);
-    const Sprite& noteMiddle (int height, int velocity, bool selected);
-    const Sprite& wholeNote (int width, int height, int velocity, bool selected, bool startHandle, bool endHandle);
+    const juce::Image& noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle);
+    const juce::Image& wholeNote (int width, int height, int velocity, bool selected, bool startHandle, bool endHandle);
     const Trimmed& stem (int height, int velocity, bool selected);
 
-    std::unordered_map<std::uint64_t, Sprite> images;
+    std::unordered_map<std::uint64_t, juce::Image> images;
     std::unordered_map<std::uint64_t, Trimmed> stems;
-    std::vector<PlacedSprite> notePieces;
     SpriteCompositor composer;
 };
 

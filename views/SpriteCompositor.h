@@ -31,6 +31,8 @@ private:
 
     juce::Image image;
     std::vector<Run> opaqueRuns;   // one per row, empty when the row has no opaque pixel
+    const juce::uint8* pixels = nullptr;   // the image's own, which it keeps and nobody changes
+    int lineStride = 0, pixelStride = 0;
 };
 
 // Copies many sprites, in order, onto an area whose background is painted first into an
@@ -47,9 +49,8 @@ public:
     // until finish().
     juce::Graphics& begin (juce::Rectangle<int> area);
 
-    // Only the part of the sprite inside the area is copied. A sprite one pixel wide may be
-    // repeated across a width, like a fill of that column. The sprite must outlive finish().
-    void add (const Sprite& sprite, juce::Point<int> topLeft, int repeatedWidth = 1);
+    // Only the part of the sprite inside the area is copied. The sprite must outlive finish().
+    void add (const Sprite& sprite, juce::Point<int> topLeft);
 
     // Composes the sprites and copies the area onto the context.
     void finish (juce::Graphics& g);
@@ -60,18 +61,18 @@ private:
     struct Placed
     {
         const Sprite* sprite = nullptr;
-        juce::Rectangle<int> bounds;   // where it lands, repetitions included
-        bool repeated = false;
+        juce::Rectangle<int> bounds;   // where it lands
     };
 
-    void markOpaqueOwners();
-    void blendVisiblePixels();
+    void composeTile (juce::Rectangle<int> tile, const std::vector<int>& sprites, const juce::Image::BitmapData& target);
 
     juce::Rectangle<int> area;
     juce::Image picture;   // RGB, grown to the largest area asked for
     std::optional<juce::Graphics> background;
     std::vector<Placed> placed;
-    std::vector<int> owners;   // per pixel of the area: the last sprite copying an opaque pixel there, or -1
+    std::vector<std::vector<int>> tiles;   // per tile of the area, the sprites over it in order
+    std::vector<juce::uint64> visibleMasks;   // per sprite row in a tile, its pixels no later sprite covers
+    std::vector<size_t> visibleStarts;
 };
 
 } // namespace zendrel

@@ -32,7 +32,6 @@ struct Placement
 {
     const Sprite* sprite;
     juce::Point<int> topLeft;
-    int repeatedWidth;
 };
 
 TEST (SpriteCompositor, ComposedSpritesGiveThePixelsOfCopyingEachInTurn)
@@ -66,8 +65,7 @@ TEST (SpriteCompositor, ComposedSpritesGiveThePixelsOfCopyingEachInTurn)
     for (int i = 0; i < 160; ++i)
     {
         const auto* sprite = sprites[random.nextInt (4)];
-        placements.push_back ({ sprite, { random.nextInt (150) - 12, random.nextInt (120) - 12 },
-                                sprite == &column ? 1 + random.nextInt (40) : 1 });
+        placements.push_back ({ sprite, { random.nextInt (150) - 12, random.nextInt (120) - 12 } });
     }
 
     const juce::Rectangle<int> area (20, 15, 110, 90);
@@ -76,8 +74,7 @@ TEST (SpriteCompositor, ComposedSpritesGiveThePixelsOfCopyingEachInTurn)
         paintBackground (g);
         g.reduceClipRegion (area);
         for (const auto& p : placements)
-            for (int x = 0; x < p.repeatedWidth; ++x)
-                g.drawImageAt (p.sprite->getImage(), p.topLeft.x + x, p.topLeft.y);
+            g.drawImageAt (p.sprite->getImage(), p.topLeft.x, p.topLeft.y);
     });
 
     SpriteCompositor compositor;
@@ -88,7 +85,7 @@ TEST (SpriteCompositor, ComposedSpritesGiveThePixelsOfCopyingEachInTurn)
         {
             paintBackground (compositor.begin (area));
             for (const auto& p : placements)
-                compositor.add (*p.sprite, p.topLeft, p.repeatedWidth);
+                compositor.add (*p.sprite, p.topLeft);
             compositor.finish (g);
         }
     });
