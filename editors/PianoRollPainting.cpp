@@ -296,8 +296,10 @@ void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollVi
                 stems.push_back (placed);
 
     // Inside its frame the lane is opaque: there, once the stems pile up, they are composed off
-    // screen, where only what stays visible of each one is blended.
-    const auto interior = velocityLaneBounds (view).reduced (0, 3).getIntersection (g.getClipBounds());
+    // screen, where only what stays visible of each one is blended. The frame itself stays out,
+    // with some rows from its rounded corners: curves rasterise a little differently at another
+    // origin.
+    const auto interior = velocityLaneBounds (view).reduced (1, 7).getIntersection (g.getClipBounds());
     const bool compose = ! interior.isEmpty() && worthComposing ((int) stems.size(), interior);
 
     {
@@ -306,10 +308,9 @@ void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollVi
             g.excludeClipRegion (interior);
 
         paintVelocityLaneBackground (g, view);
-        g.setOpacity (1.0f);
         for (const auto& stem : stems)
             if (! compose || ! interior.contains (stem.sprite->getImage().getBounds() + stem.topLeft))
-                g.drawImageAt (stem.sprite->getImage(), stem.topLeft.x, stem.topLeft.y);
+                copyImageAt (g, stem.sprite->getImage(), stem.topLeft.x, stem.topLeft.y);
     }
 
     if (compose)

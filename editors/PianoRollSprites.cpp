@@ -160,9 +160,8 @@ void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int
 
     if (bounds.getWidth() < minimumCopiedWidth)
     {
-        g.setOpacity (1.0f);
-        g.drawImageAt (wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
-                       bounds.getX() - 1, bounds.getY() - 1);
+        copyImageAt (g, wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
+                     bounds.getX() - 1, bounds.getY() - 1);
         return;
     }
 
@@ -189,9 +188,8 @@ void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int
         g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) bottom - 0.5f, (float) middleWidth, 1.0f));
     }
 
-    g.setOpacity (1.0f);
-    g.drawImageAt (noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
-    g.drawImageAt (noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
+    copyImageAt (g, noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
+    copyImageAt (g, noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
 }
 
 PlacedSprite ShapeSprites::placeStem (int x, int y, int height, int velocity, bool selected)
@@ -213,10 +211,7 @@ void ShapeSprites::drawStem (juce::Graphics& g, int x, int y, int height, int ve
     }
 
     if (const auto placed = placeStem (x, y, height, velocity, selected); placed.sprite != nullptr)
-    {
-        g.setOpacity (1.0f);
-        g.drawImageAt (placed.sprite->getImage(), placed.topLeft.x, placed.topLeft.y);
-    }
+        copyImageAt (g, placed.sprite->getImage(), placed.topLeft.x, placed.topLeft.y);
 }
 
 } // namespace zendrel::pianoroll

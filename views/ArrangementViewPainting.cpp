@@ -4,6 +4,7 @@
 #include "views/ArrangementPainting.h"
 #include "views/DrawingPrimitives.h"
 #include "views/FittedTextCache.h"
+#include "views/SpriteCompositor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,10 +213,9 @@ void fillRounded (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour
     g.fillRect (r.withHeight (k).reduced (k, 0));
     g.fillRect (r.withTrimmedTop (r.getHeight() - k).reduced (k, 0));
 
-    g.setOpacity (1.0f);
     for (int which = 0; which < 4; ++which)
-        g.drawImageAt (roundedCorners().get (colour, k, which), (which & 1) != 0 ? r.getRight() - k : r.getX(),
-                       (which & 2) != 0 ? r.getBottom() - k : r.getY());
+        copyImageAt (g, roundedCorners().get (colour, k, which), (which & 1) != 0 ? r.getRight() - k : r.getX(),
+                     (which & 2) != 0 ? r.getBottom() - k : r.getY());
 }
 
 // A one-pixel outline on the pixel centres just inside the rectangle.

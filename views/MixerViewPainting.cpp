@@ -146,11 +146,17 @@ struct MixerView::BusStrip
 void MixerView::paint (juce::Graphics& g)
 {
     updateNavigation();
-    g.fillAll (Colours::background);
+
+    // Each strip paints the background of its slot; the rest is filled once the slots are known.
+    juce::RectangleList<int> unpainted (getLocalBounds());
+    const auto paintStripIn = [&] (juce::Rectangle<int> slot, auto&& paintFace) {
+        unpainted.subtract (slot);
+        paintStrip (g, slot, paintFace);
+    };
 
     auto area = getLocalBounds();
     const auto masterSlot = area.removeFromRight (juce::jmin (area.getWidth(), masterStripWidth));
-    paintStrip (g, masterSlot, [&] (juce::Graphics& face) { paintMaster (face, masterSlot); });
+    paintStripIn (masterSlot, [&] (juce::Graphics& face) { paintMaster (face, masterSlot); });
 
     const int tracks = trackCount();
     const int groups = (int) model.groupTracks.size();
@@ -180,7 +186,7 @@ void MixerView::paint (juce::Graphics& g)
         strip.stripIndex = tracks + groups + i;
         strip.hasEffect = aux.effect != 0;
         strip.titleIsButton = true;
-        paintStrip (g, strip.r, [&] (juce::Graphics& face) { paintBusStrip (face, strip); });
+        paintStripIn (strip.r, [&] (juce::Graphics& face) { paintBusStrip (face, strip); });
     }
 
     for (int i = groups; --i >= 0;)
@@ -199,7 +205,7 @@ void MixerView::paint (juce::Graphics& g)
         strip.eqEnabled = group.eqEnabled;
         strip.compressorEnabled = group.compressorEnabled;
         strip.expanded = expandedStripIds.contains (group.id);
-        paintStrip (g, strip.r, [&] (juce::Graphics& face) { paintBusStrip (face, strip); });
+        paintStripIn (strip.r, [&] (juce::Graphics& face) { paintBusStrip (face, strip); });
     }
 
     area.setRight (juce::jmin (area.getRight(), getTrackStripArea().getRight()));
@@ -211,7 +217,7 @@ void MixerView::paint (juce::Graphics& g)
         if (area.getWidth() < trackStripWidth)
             break;
         const auto slot = area.removeFromLeft (trackStripWidth);
-        paintStrip (g, slot, [&] (juce::Graphics& face) { paintAudioStrip (face, slot, i); });
+        paintStripIn (slot, [&] (juce::Graphics& face) { paintAudioStrip (face, slot, i); });
     }
 
     for (int i = 0; i < (int) model.instrumentTracks.size(); ++i)
@@ -221,8 +227,12 @@ void MixerView::paint (juce::Graphics& g)
         if (area.getWidth() < trackStripWidth)
             break;
         const auto slot = area.removeFromLeft (trackStripWidth);
-        paintStrip (g, slot, [&] (juce::Graphics& face) { paintInstrumentStrip (face, slot, i); });
+        paintStripIn (slot, [&] (juce::Graphics& face) { paintInstrumentStrip (face, slot, i); });
     }
+
+    g.setColour (Colours::background);
+    for (const auto& part : unpainted)
+        g.fillRect (part);
 
     paintFooter (g);
 }

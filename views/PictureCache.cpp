@@ -332,9 +332,17 @@ void PictureCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Pai
     if (area.isEmpty() || ! g.clipRegionIntersects (area))
         return;
 
+    const auto paintDirectly = [&] {
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            background (g);
+        }
+        content (g);
+    };
+
     if (! juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
     {
-        content (g);
+        paintDirectly();
         return;
     }
 
@@ -349,7 +357,7 @@ void PictureCache::draw (juce::Graphics& g, juce::Rectangle<int> area, const Pai
 
     if (! record.canBeCopied())
     {
-        content (g);
+        paintDirectly();
         return;
     }
 

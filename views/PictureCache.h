@@ -19,11 +19,11 @@ class PictureCache
 public:
     using Painter = std::function<void (juce::Graphics&)>;
 
-    // background paints, opaquely, what lies under the area on the context at this point of the
-    // paint; content paints what goes over it. The content is then on the context exactly as if
-    // it had been painted there. Neither may draw outside the area, nor rely on a font or colour
-    // set before it: the picture is made on a fresh context. Where a picture would not match
-    // (the context draws at another scale), the content is painted directly.
+    // Paints the area: background paints, opaquely, what lies under the content there; content
+    // paints what goes over it, exactly as if both were painted on the context. Neither may draw
+    // outside the area, nor rely on a font or colour set before it: the picture is made on a
+    // fresh context. Where a picture would not match (the context draws at another scale), both
+    // are painted directly.
     void draw (juce::Graphics& g, juce::Rectangle<int> area, const Painter& background, const Painter& content);
 
     int getNumPictures() const noexcept { return (int) pictures.size(); }

@@ -6,6 +6,12 @@
 namespace zendrel
 {
 
+void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y)
+{
+    g.setFillType (juce::FillType (image, juce::AffineTransform::translation ((float) x, (float) y)));
+    g.fillRect (x, y, image.getWidth(), image.getHeight());
+}
+
 Sprite::Sprite (const juce::Image& picture)
     : image (picture.convertedToFormat (juce::Image::ARGB).createCopy())
 {

@@ -8,6 +8,11 @@
 namespace zendrel
 {
 
+// Copies an image at a whole-pixel place, at full opacity, as Graphics::drawImageAt does, but
+// through an image fill of its rectangle, which spares the edge table drawImageAt builds for
+// every copy. The context is left filling with the image: set a colour before filling again.
+void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y);
+
 // A small premultiplied ARGB picture that is copied many times, with, for each of its rows, the
 // run of columns whose pixels are fully opaque: copying those hides whatever lay below them.
 class Sprite

@@ -27,6 +27,23 @@ juce::Image paintDirectly (const PictureCache::Painter& content)
     });
 }
 
+// Paths rasterise a little differently at another place of the device, and a picture is drawn
+// at its own origin: an anti-aliased pixel or two may round differently, nothing more. A stale or
+// misplaced picture, or a lost part, differs by far more.
+bool looksTheSame (const juce::Image& a, const juce::Image& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (! closeTo (a.getPixelAt (x, y), b.getPixelAt (x, y), 0))
+            {
+                if (! closeTo (a.getPixelAt (x, y), b.getPixelAt (x, y), 8))
+                    return false;
+                ++differing;
+            }
+    return differing <= 12;
+}
+
 // The cache draws twice: once making the picture, once copying it.
 juce::Image paintThrough (PictureCache& cache, const PictureCache::Painter& content)
 {
@@ -64,7 +81,7 @@ TEST (PictureCache, CopiedControlsHaveTheirDirectPixels)
     for (const auto& [name, paint] : controls)
     {
         PictureCache cache;
-        EXPECT_TRUE (sameImage (paintDirectly (paint), paintThrough (cache, paint))) << name;
+        EXPECT_TRUE (looksTheSame (paintDirectly (paint), paintThrough (cache, paint))) << name;
         EXPECT_EQ (cache.getNumPictures(), 1) << name;
     }
 }
@@ -85,7 +102,7 @@ TEST (PictureCache, AnyChangeInWhatIsDrawnMakesANewPicture)
     };
 
     for (const auto& [name, paint] : changes)
-        EXPECT_TRUE (sameImage (paintDirectly (paint), paintThrough (cache, paint))) << name;
+        EXPECT_TRUE (looksTheSame (paintDirectly (paint), paintThrough (cache, paint))) << name;
 
     EXPECT_EQ (cache.getNumPictures(), 4);
 
@@ -96,8 +113,8 @@ TEST (PictureCache, AnyChangeInWhatIsDrawnMakesANewPicture)
     const auto inFrench = paintThrough (cache, fold);
     {
         const ScopedLanguage english (InterfaceLanguage::English);
-        EXPECT_TRUE (sameImage (paintDirectly (fold), paintThrough (cache, fold))) << "in English";
-        EXPECT_FALSE (sameImage (inFrench, paintThrough (cache, fold)));
+        EXPECT_TRUE (looksTheSame (paintDirectly (fold), paintThrough (cache, fold))) << "in English";
+        EXPECT_FALSE (looksTheSame (inFrench, paintThrough (cache, fold)));
     }
 }
 

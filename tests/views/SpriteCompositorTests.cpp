@@ -73,6 +73,7 @@ TEST (SpriteCompositor, ComposedSpritesGiveThePixelsOfCopyingEachInTurn)
     const auto copied = picture (160, 120, [&] (juce::Graphics& g) {
         paintBackground (g);
         g.reduceClipRegion (area);
+        g.setOpacity (1.0f);
         for (const auto& p : placements)
             g.drawImageAt (p.sprite->getImage(), p.topLeft.x, p.topLeft.y);
     });
