@@ -60,8 +60,6 @@ public:
     // Composes the sprites and copies the area onto the context.
     void finish (juce::Graphics& g);
 
-    juce::Rectangle<int> getArea() const noexcept { return area; }
-
 private:
     struct Placed
     {
