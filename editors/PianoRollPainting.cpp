@@ -6,6 +6,8 @@
 #include "model/VisibleNoteRange.h"
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace zendrel
 {
@@ -28,6 +30,57 @@ int nearestWhiteBelow (int pitch)
             return p;
     return -1;
 }
+
+// Composing an area costs about one pixel copy per pixel of it; copying one sprite through the
+// graphics context costs about as much as 1,500 of those.
+bool worthComposing (int sprites, juce::Rectangle<int> area)
+{
+    return (juce::int64) sprites * 1500 > (juce::int64) area.getWidth() * area.getHeight();
+}
+
+// The lane's frame, reference and beat lines and labels: everything under its stems.
+void paintVelocityLaneBackground (juce::Graphics& g, const PianoRollView& view)
+{
+    const auto lane = velocityLaneBounds (view);
+    const auto right = lane.getRight();
+
+    g.setColour (juce::Colour (0xff171b21));
+    g.fillRoundedRectangle (lane.toFloat(), 3.0f);
+    g.setColour (juce::Colour (0xff525b68));
+    g.drawRoundedRectangle (lane.toFloat(), 3.0f, 1.0f);
+
+    for (const auto velocity : { 127, 96, 64, 32, 1 })
+    {
+        g.setColour (juce::Colour (velocity == 64 ? 0xff454d59 : 0xff303640));
+        g.drawHorizontalLine (velocityToY (view, velocity), (float) keyboardWidth, (float) right);
+    }
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (lane);
+
+        const auto first = (int) std::floor (view.viewStartBeat);
+        const auto last = (int) std::ceil (viewEndBeat (view));
+        for (int beat = first; beat <= last; ++beat)
+        {
+            g.setColour (juce::Colour (beat % 4 == 0 ? 0xff4e5663 : 0xff303640));
+            g.drawVerticalLine (beatToX (view, beat), (float) lane.getY(), (float) lane.getBottom());
+        }
+    }
+
+    const auto y127 = velocityToY (view, 127);
+    const auto y64 = velocityToY (view, 64);
+    g.setColour (juce::Colour (0xffd6c1ed));
+    g.setFont (juce::Font (10.0f));
+    g.drawText (translateInterfaceText (juce::String::fromUTF8 ("VÉLOCITÉ")),
+                juce::Rectangle<int> (5, (y127 + y64) / 2 - 8, 62, 16), juce::Justification::centredLeft, false);
+
+    g.setColour (juce::Colour (0xff9ca6b3));
+    g.setFont (juce::Font (9.0f));
+    g.drawText ("127", juce::Rectangle<int> (5, lane.getY() + 2, 62, 12), juce::Justification::centredRight, false);
+    g.drawText ("64", juce::Rectangle<int> (5, y64 - 6, 62, 12), juce::Justification::centredRight, false);
+    g.drawText ("1", juce::Rectangle<int> (5, lane.getY() + 91, 62, 12), juce::Justification::centredRight, false);
+}
 } // namespace
 
 void PianoRollComponent::paint (juce::Graphics& g)
@@ -41,6 +94,7 @@ void PianoRollComponent::paint (juce::Graphics& g)
     const auto right = gridRight (view);
     const auto rowCentre = [&view, this] (int pitch) { return pitchToY (view, pitch) + rowHeight / 2.0; };
 
+    sprites.trim();
     g.fillAll (juce::Colour (0xff22262d));
 
     // Pitch rows, kept inside the grid's height.
@@ -215,57 +269,57 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
 void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollView& view)
 {
-    const auto lane = velocityLaneBounds (view);
-    const auto right = lane.getRight();
+    const NoteIdSet selected (selectedNoteIds);
+    const auto stemBottom = view.height - 71;
+    const auto stemOf = [&] (const pedagogical::MidiNote& note) {
+        const auto y = velocityToY (view, note.velocity);
+        return std::tuple (noteStartX (view, clip, note), y, juce::jmax (stemBottom - y, 2), note.velocity,
+                           selected.contains (note.id));
+    };
 
-    g.setColour (juce::Colour (0xff171b21));
-    g.fillRoundedRectangle (lane.toFloat(), 3.0f);
-    g.setColour (juce::Colour (0xff525b68));
-    g.drawRoundedRectangle (lane.toFloat(), 3.0f, 1.0f);
-
-    for (const auto velocity : { 127, 96, 64, 32, 1 })
+    if (! ShapeSprites::canCopyInto (g))
     {
-        g.setColour (juce::Colour (velocity == 64 ? 0xff454d59 : 0xff303640));
-        g.drawHorizontalLine (velocityToY (view, velocity), (float) keyboardWidth, (float) right);
+        paintVelocityLaneBackground (g, view);
+        for (const auto& note : clip.notes)
+            if (isNoteInView (view, clip, note))
+                std::apply ([&g] (auto... stem) { drawVelocityStem (g, stem...); }, stemOf (note));
+        return;
     }
+
+    std::vector<PlacedSprite> stems;
+    stems.reserve (clip.notes.size());
+
+    for (const auto& note : clip.notes)
+        if (isNoteInView (view, clip, note))
+            if (const auto placed = std::apply ([this] (auto... stem) { return sprites.placeStem (stem...); }, stemOf (note));
+                placed.sprite != nullptr)
+                stems.push_back (placed);
+
+    // Inside its frame the lane is opaque: there, once the stems pile up, they are composed off
+    // screen, where only what stays visible of each one is blended. The frame itself stays out,
+    // with some rows from its rounded corners: curves rasterise a little differently at another
+    // origin.
+    const auto interior = velocityLaneBounds (view).reduced (1, 7).getIntersection (g.getClipBounds());
+    const bool compose = ! interior.isEmpty() && worthComposing ((int) stems.size(), interior);
 
     {
         const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (lane);
+        if (compose)
+            g.excludeClipRegion (interior);
 
-        const auto first = (int) std::floor (viewStartBeat);
-        const auto last = (int) std::ceil (viewEndBeat (view));
-        for (int beat = first; beat <= last; ++beat)
-        {
-            g.setColour (juce::Colour (beat % 4 == 0 ? 0xff4e5663 : 0xff303640));
-            g.drawVerticalLine (beatToX (view, beat), (float) lane.getY(), (float) lane.getBottom());
-        }
+        paintVelocityLaneBackground (g, view);
+        for (const auto& stem : stems)
+            if (! compose || ! interior.contains (stem.sprite->getImage().getBounds() + stem.topLeft))
+                copyImageAt (g, stem.sprite->getImage(), stem.topLeft.x, stem.topLeft.y);
     }
 
-    const auto y127 = velocityToY (view, 127);
-    const auto y64 = velocityToY (view, 64);
-    g.setColour (juce::Colour (0xffd6c1ed));
-    g.setFont (juce::Font (10.0f));
-    g.drawText (translateInterfaceText (juce::String::fromUTF8 ("VÉLOCITÉ")),
-                juce::Rectangle<int> (5, (y127 + y64) / 2 - 8, 62, 16), juce::Justification::centredLeft, false);
-
-    g.setColour (juce::Colour (0xff9ca6b3));
-    g.setFont (juce::Font (9.0f));
-    g.drawText ("127", juce::Rectangle<int> (5, lane.getY() + 2, 62, 12), juce::Justification::centredRight, false);
-    g.drawText ("64", juce::Rectangle<int> (5, y64 - 6, 62, 12), juce::Justification::centredRight, false);
-    g.drawText ("1", juce::Rectangle<int> (5, lane.getY() + 91, 62, 12), juce::Justification::centredRight, false);
-
-    const NoteIdSet selected (selectedNoteIds);
-    const auto stemBottom = view.height - 71;
-
-    for (const auto& note : clip.notes)
+    if (compose)
     {
-        if (! isNoteInView (view, clip, note))
-            continue;
-
-        const auto y = velocityToY (view, note.velocity);
-        sprites.drawStem (g, noteStartX (view, clip, note), y, juce::jmax (stemBottom - y, 2), note.velocity,
-                          selected.contains (note.id));
+        auto& compositor = sprites.compositor();
+        paintVelocityLaneBackground (compositor.begin (interior), view);
+        for (const auto& stem : stems)
+            compositor.add (*stem.sprite, stem.topLeft);
+        compositor.finish (g);
     }
 }
 

@@ -12,7 +12,7 @@ constexpr int endWidth = 5;
 // Narrower notes are copied whole.
 constexpr int minimumCopiedWidth = 2 * (endWidth - 1) + 1;
 // Enough pieces for every row height, narrow width and velocity in use; past it the cache
-// starts again.
+// starts again at the next paint.
 constexpr size_t maximumImages = 16384;
 
 std::uint64_t makeKey (int kind, int height, int velocity, bool selected, bool flagA, bool flagB, int width = 0)
@@ -22,12 +22,12 @@ std::uint64_t makeKey (int kind, int height, int velocity, bool selected, bool f
            | ((std::uint64_t) (width & 0xffff) << 32);
 }
 
-bool drawsOnePixelPerUnit (juce::Graphics& g)
-{
-    auto& context = g.getInternalContext();
-    return context.getPhysicalPixelScaleFactor() == 1.0f;
-}
 } // namespace
+
+bool ShapeSprites::canCopyInto (juce::Graphics& g)
+{
+    return juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+}
 
 juce::Colour noteFillColour (int velocity)
 {
@@ -68,7 +68,7 @@ void drawVelocityStem (juce::Graphics& g, int x, int y, int height, int velocity
     g.fillEllipse ((float) x - 4.0f, (float) y - 4.0f, 8.0f, 8.0f);
 }
 
-void ShapeSprites::makeRoomForOneMore()
+void ShapeSprites::trim()
 {
     if (images.size() + stems.size() >= maximumImages)
     {
@@ -82,8 +82,6 @@ const juce::Image& ShapeSprites::noteEnd (int height, int velocity, bool selecte
     const auto key = makeKey (1, height, velocity, selected, rightEnd, handle);
     if (const auto found = images.find (key); found != images.end())
         return found->second;
-
-    makeRoomForOneMore();
 
     // A note just wide enough for both ends, one pixel in from the image's edges; the end's
     // columns are cut from it.
@@ -106,8 +104,6 @@ const juce::Image& ShapeSprites::wholeNote (int width, int height, int velocity,
     if (const auto found = images.find (key); found != images.end())
         return found->second;
 
-    makeRoomForOneMore();
-
     // The outline reaches a pixel beyond the bounds.
     juce::Image image (juce::Image::ARGB, width + 2, height + 2, true, juce::SoftwareImageType());
     {
@@ -122,8 +118,6 @@ const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool 
     const auto key = makeKey (2, height, velocity, selected, false, false);
     if (const auto found = stems.find (key); found != stems.end())
         return found->second;
-
-    makeRoomForOneMore();
 
     juce::Image image (juce::Image::ARGB, 11, height + 7, true, juce::SoftwareImageType());
     {
@@ -149,7 +143,7 @@ const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool 
     Trimmed entry;
     if (right >= left)
     {
-        entry.image = image.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }).createCopy();
+        entry.sprite = Sprite (image.getClippedImage ({ left, top, right - left + 1, bottom - top + 1 }));
         entry.offset = { left, top };
     }
     return stems.emplace (key, std::move (entry)).first->second;
@@ -158,7 +152,7 @@ const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool 
 void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity, bool selected,
                              bool startHandle, bool endHandle)
 {
-    if (! drawsOnePixelPerUnit (g))
+    if (! canCopyInto (g))
     {
         drawNoteShape (g, bounds, velocity, selected, startHandle, endHandle);
         return;
@@ -166,9 +160,8 @@ void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int
 
     if (bounds.getWidth() < minimumCopiedWidth)
     {
-        g.setOpacity (1.0f);
-        g.drawImageAt (wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
-                       bounds.getX() - 1, bounds.getY() - 1);
+        copyImageAt (g, wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
+                     bounds.getX() - 1, bounds.getY() - 1);
         return;
     }
 
@@ -195,25 +188,30 @@ void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int
         g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) bottom - 0.5f, (float) middleWidth, 1.0f));
     }
 
-    g.setOpacity (1.0f);
-    g.drawImageAt (noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
-    g.drawImageAt (noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
+    copyImageAt (g, noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
+    copyImageAt (g, noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
+}
+
+PlacedSprite ShapeSprites::placeStem (int x, int y, int height, int velocity, bool selected)
+{
+    const auto& picture = stem (height, velocity, selected);
+    if (! picture.sprite.isValid())
+        return {};
+
+    // The stem's picture is drawn with its centre line at x = 5 and its top at y = 5.
+    return { &picture.sprite, { x - 5 + picture.offset.x, y - 5 + picture.offset.y } };
 }
 
 void ShapeSprites::drawStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected)
 {
-    if (! drawsOnePixelPerUnit (g))
+    if (! canCopyInto (g))
     {
         drawVelocityStem (g, x, y, height, velocity, selected);
         return;
     }
 
-    const auto& picture = stem (height, velocity, selected);
-    if (picture.image.isValid())
-    {
-        g.setOpacity (1.0f);
-        g.drawImageAt (picture.image, x - 5 + picture.offset.x, y - 5 + picture.offset.y);
-    }
+    if (const auto placed = placeStem (x, y, height, velocity, selected); placed.sprite != nullptr)
+        copyImageAt (g, placed.sprite->getImage(), placed.topLeft.x, placed.topLeft.y);
 }
 
 } // namespace zendrel::pianoroll

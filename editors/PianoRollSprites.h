@@ -7,6 +7,8 @@
 // whole. Pieces are drawn with the same calls at whole-pixel offsets, so a copy matches direct
 // drawing.
 
+#include "views/SpriteCompositor.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -24,28 +26,46 @@ void drawNoteShape (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity
                     bool endHandle);
 void drawVelocityStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected);
 
+// A copied picture and where its top-left corner goes; no sprite when nothing is drawn.
+struct PlacedSprite
+{
+    const Sprite* sprite = nullptr;
+    juce::Point<int> topLeft;
+};
+
 class ShapeSprites
 {
 public:
-    // Draws through the cache when the context maps one unit to one pixel, directly otherwise.
+    // True when the context maps one unit to one pixel, so that copies match direct drawing.
+    static bool canCopyInto (juce::Graphics& g);
+
+    // Draws through the cache when copies match, directly otherwise.
     void drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int velocity, bool selected, bool startHandle,
                    bool endHandle);
     void drawStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected);
 
+    // The copy of a stem, for a compositor. It stays valid until trim() is called.
+    PlacedSprite placeStem (int x, int y, int height, int velocity, bool selected);
+
+    // Keeps the cache within bounds; called between paints, never while copies are in use.
+    void trim();
+
+    SpriteCompositor& compositor() noexcept { return composer; }
+
 private:
     struct Trimmed
     {
-        juce::Image image;   // null when nothing is drawn
+        Sprite sprite;   // invalid when nothing is drawn
         juce::Point<int> offset;
     };
 
     const juce::Image& noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle);
     const juce::Image& wholeNote (int width, int height, int velocity, bool selected, bool startHandle, bool endHandle);
     const Trimmed& stem (int height, int velocity, bool selected);
-    void makeRoomForOneMore();
 
     std::unordered_map<std::uint64_t, juce::Image> images;
     std::unordered_map<std::uint64_t, Trimmed> stems;
+    SpriteCompositor composer;
 };
 
 } // namespace zendrel::pianoroll

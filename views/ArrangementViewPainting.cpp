@@ -4,9 +4,12 @@
 #include "views/ArrangementPainting.h"
 #include "views/DrawingPrimitives.h"
 #include "views/FittedTextCache.h"
+#include "views/SpriteCompositor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 namespace zendrel
@@ -143,6 +146,42 @@ juce::Rectangle<float> iconArea (int x, int y, int w, int h)
     return { (float) x, (float) y, (float) juce::jmax (w, 0), (float) juce::jmax (h, 0) };
 }
 
+// The four corners of a rounded fill with a whole-pixel corner size, each the size of the corner,
+// as drawn at the corner of a larger fill: the anti-aliased arc never reaches further in.
+class RoundedCorners
+{
+public:
+    const juce::Image& get (juce::Colour colour, int corner, int which)
+    {
+        const auto key = ((juce::uint64) colour.getARGB() << 16) | (juce::uint64) (corner << 2) | (juce::uint64) which;
+
+        if (const auto found = corners.find (key); found != corners.end())
+            return found->second;
+
+        if (corners.size() >= 1024)
+            corners.clear();
+
+        juce::Image image (juce::Image::ARGB, corner, corner, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            const auto size = (float) (2 * corner + 2);
+            g.setColour (colour);
+            g.fillRoundedRectangle ((which & 1) != 0 ? (float) corner - size : 0.0f, (which & 2) != 0 ? (float) corner - size : 0.0f,
+                                    size, size, (float) corner);
+        }
+        return corners.emplace (key, image).first->second;
+    }
+
+private:
+    std::unordered_map<juce::uint64, juce::Image> corners;
+};
+
+RoundedCorners& roundedCorners()
+{
+    static RoundedCorners corners;
+    return corners;
+}
+
 void fillRounded (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour, float corner)
 {
     const auto fill = [&] (juce::Graphics& target, juce::Rectangle<float> where) {
@@ -152,9 +191,31 @@ void fillRounded (juce::Graphics& g, juce::Rectangle<int> r, juce::Colour colour
 
     // Header-sized fills repeat from row to row; clip bodies are all of their own size.
     if (r.getWidth() <= 200 && r.getHeight() <= 48)
+    {
         shapeRasters().draw (g, roundedFillShape, juce::roundToInt (corner * 16.0f), colour, r.toFloat(), fill);
-    else
+        return;
+    }
+
+    // A body is its straight middle, three rectangles, and its four corners copied: the path
+    // of a rounded rectangle costs as much again as filling the body.
+    const auto k = (int) corner;
+    const bool wholePixels = juce::approximatelyEqual ((float) k, corner)
+                             && juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f);
+
+    if (! wholePixels || k <= 0 || r.getWidth() <= 2 * k || r.getHeight() <= 2 * k)
+    {
         fill (g, r.toFloat());
+        return;
+    }
+
+    g.setColour (colour);
+    g.fillRect (r.withTrimmedTop (k).withTrimmedBottom (k));
+    g.fillRect (r.withHeight (k).reduced (k, 0));
+    g.fillRect (r.withTrimmedTop (r.getHeight() - k).reduced (k, 0));
+
+    for (int which = 0; which < 4; ++which)
+        copyImageAt (g, roundedCorners().get (colour, k, which), (which & 1) != 0 ? r.getRight() - k : r.getX(),
+                     (which & 2) != 0 ? r.getBottom() - k : r.getY());
 }
 
 // A one-pixel outline on the pixel centres just inside the rectangle.
@@ -187,6 +248,67 @@ void drawFitted (juce::Graphics& g, const juce::String& text, juce::Rectangle<in
     g.setColour (colour);
     g.setFont (font);
     drawFittedTextCached (g, text, r, justification, lines);
+}
+
+//==============================================================================
+// The thumbnails by clip id. Indexing a thousand clips costs more than painting the few shown,
+// so the index is kept while the list it was made from stays the same: the same entries, for the
+// same clips.
+class ThumbnailIndex
+{
+public:
+    using Entries = std::vector<std::unique_ptr<ArrangementView::ClipThumbnail>>;
+
+    void refresh (const Entries& thumbnails)
+    {
+        if (madeFrom (thumbnails))
+            return;
+
+        seen.clear();
+        byClipId.clear();
+        byClipId.reserve (thumbnails.size());
+
+        // The first entry of an id wins.
+        for (const auto& entry : thumbnails)
+        {
+            seen.push_back ({ entry.get(), entry->clipId });
+            byClipId.emplace (entry->clipId, &entry->thumbnail);
+        }
+    }
+
+    juce::AudioThumbnail* find (const juce::String& clipId) const
+    {
+        const auto found = byClipId.find (clipId);
+        return found == byClipId.end() ? nullptr : found->second;
+    }
+
+private:
+    bool madeFrom (const Entries& thumbnails) const
+    {
+        if (thumbnails.size() != seen.size())
+            return false;
+
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (seen[i].entry != thumbnails[i].get() || seen[i].clipId != thumbnails[i]->clipId)
+                return false;
+
+        return true;
+    }
+
+    struct Seen
+    {
+        const ArrangementView::ClipThumbnail* entry;   // compared, never followed
+        juce::String clipId;
+    };
+
+    std::vector<Seen> seen;
+    std::unordered_map<juce::String, juce::AudioThumbnail*> byClipId;
+};
+
+ThumbnailIndex& thumbnailIndex()
+{
+    static ThumbnailIndex index;
+    return index;
 }
 
 //==============================================================================
@@ -450,19 +572,25 @@ private:
         const auto top = geometry.rowTop (row);
         const juce::Rectangle<int> lane (timelineX, top + 2, juce::jmax (width - timelineX, 0), 108);
 
+        // The lane and its grid, where no clip body covers them: a clip region with a hole per
+        // body would make every grid line walk all the holes.
+        laneUncovered.clear();
+        laneUncovered.add (lane);
+        subtractOpaqueClipBodies (audio);
+
+        const auto laneColour = audio ? C::audioLane : C::instrumentLane;
+        g.setColour (laneColour);
+        for (const auto& part : laneUncovered)
+            g.fillRect (part);
+
+        // Each translucent line lies over the plain lane: its pixels are the lane colour blended
+        // with it, worked out once and filled opaque.
+        for (const auto& [x, colour] : laneColumnColours (audio))
         {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (lane);
-            excludeOpaqueClipBodies (audio);
-
-            g.setColour (audio ? C::audioLane : C::instrumentLane);
-            g.fillRect (lane);
-
-            for (const auto& line : gridLines)
-            {
-                g.setColour (line.colour);
-                g.fillRect (line.x, lane.getY(), 1, lane.getHeight());
-            }
+            g.setColour (colour);
+            for (const auto& part : laneUncovered)
+                if (x >= part.getX() && x < part.getRight())
+                    g.fillRect (x, part.getY(), 1, part.getHeight());
         }
 
         if (audio)
@@ -475,29 +603,61 @@ private:
         g.fillRect (headerArea (row));
     }
 
+    // The grid lines over a lane, as the opaque colour each column ends in (a line drawn over
+    // another blends over that one's result). The same for every lane of a kind.
+    const std::vector<std::pair<int, juce::Colour>>& laneColumnColours (bool audio)
+    {
+        auto& columns = audio ? audioLaneColumns : instrumentLaneColumns;
+
+        if (! columns.has_value())
+        {
+            const auto laneColour = audio ? C::audioLane : C::instrumentLane;
+            columns.emplace();
+
+            for (const auto& line : gridLines)
+            {
+                if (line.x < timelineX || line.x >= width)
+                    continue;
+
+                const auto previous = std::find_if (columns->rbegin(), columns->rend(),
+                                                    [x = line.x] (const auto& column) { return column.first == x; });
+                auto pixel = (previous == columns->rend() ? laneColour : previous->second).getPixelARGB();
+                pixel.blend (line.colour.getPixelARGB());
+                const juce::Colour blended (pixel.getUnpremultiplied().getNativeARGB());
+
+                if (previous != columns->rend())
+                    previous->second = blended;
+                else
+                    columns->emplace_back (line.x, blended);
+            }
+        }
+
+        return *columns;
+    }
+
     // The clips of the row about to be painted fill their bodies with an opaque colour: away from
     // their rounded corners, the lane and its grid under them would be painted over whole.
-    void excludeOpaqueClipBodies (bool audio)
+    void subtractOpaqueClipBodies (bool audio)
     {
-        const auto exclude = [this] (juce::Rectangle<int> body, int corner) {
+        const auto subtract = [this] (juce::Rectangle<int> body, int corner) {
             body = body.getIntersection (timeline);
             if (body.getWidth() > 2 * corner && body.getHeight() > 2 * corner)
             {
-                g.excludeClipRegion (body.reduced (corner, 0));
-                g.excludeClipRegion (body.reduced (0, corner));
+                laneUncovered.subtract (body.reduced (corner, 0));
+                laneUncovered.subtract (body.reduced (0, corner));
             }
         };
 
         if (audio)
         {
             for (const auto& placed : placedAudio)
-                exclude (placed.body, 4);
+                subtract (placed.body, 4);
         }
         else
         {
             for (const auto& placed : placedMidi)
                 if (! placed.moving)
-                    exclude (placed.body, 5);
+                    subtract (placed.body, 5);
         }
     }
 
@@ -648,21 +808,9 @@ private:
     //==============================================================================
     // Audio clips
 
-    void indexThumbnails()
-    {
-        thumbnailsById.clear();
-        thumbnailsById.reserve (view.thumbnails.size());
+    void indexThumbnails() { thumbnailIndex().refresh (view.thumbnails); }
 
-        // The first entry of an id wins.
-        for (const auto& entry : view.thumbnails)
-            thumbnailsById.emplace (entry->clipId, &entry->thumbnail);
-    }
-
-    juce::AudioThumbnail* thumbnailFor (const juce::String& clipId) const
-    {
-        const auto found = thumbnailsById.find (clipId);
-        return found == thumbnailsById.end() ? nullptr : found->second;
-    }
+    juce::AudioThumbnail* thumbnailFor (const juce::String& clipId) const { return thumbnailIndex().find (clipId); }
 
     struct PlacedAudioClip
     {
@@ -740,11 +888,25 @@ private:
         const auto fadeOutX = geometry.xOf (clip.startSeconds + clip.durationSeconds - clip.fadeOutSeconds);
         g.setColour (C::highlight);
 
+        // Two fades apart never share a pixel: one path, one edge table.
+        juce::Path fades;
+        const juce::Line<float> fadeIn ((float) x, (float) (top + bodyH), (float) fadeInX, (float) top);
+        const juce::Line<float> fadeOut ((float) fadeOutX, (float) top, (float) (x + bw), (float) (top + bodyH));
+
         if (clip.fadeInSeconds > 0.0)
-            g.drawLine ((float) x, (float) (top + bodyH), (float) fadeInX, (float) top, 1.5f);
+            fades.addLineSegment (fadeIn, 1.5f);
 
         if (clip.fadeOutSeconds > 0.0)
-            g.drawLine ((float) fadeOutX, (float) top, (float) (x + bw), (float) (top + bodyH), 1.5f);
+        {
+            if (! fades.isEmpty() && fadeInX + 3 > fadeOutX)
+            {
+                g.fillPath (fades);
+                fades.clear();
+            }
+            fades.addLineSegment (fadeOut, 1.5f);
+        }
+
+        g.fillPath (fades);
 
         fillDisc (g, C::highlight, (float) fadeInX, (float) top, 8.0f);
         fillDisc (g, C::highlight, (float) fadeOutX, (float) top, 8.0f);
@@ -1100,8 +1262,9 @@ private:
     std::vector<GridLine> gridLines;
     std::vector<PlacedAudioClip> placedAudio;
     std::vector<PlacedMidiClip> placedMidi;
-    std::unordered_map<juce::String, juce::AudioThumbnail*> thumbnailsById;
     juce::RectangleList<float> placeholder;
+    juce::RectangleList<int> laneUncovered;
+    std::optional<std::vector<std::pair<int, juce::Colour>>> audioLaneColumns, instrumentLaneColumns;
     juce::Array<juce::Rectangle<int>> noteBars;
 };
 } // namespace
@@ -1219,10 +1382,14 @@ void ArrangementView::drawDisabledClipOverlay (juce::Graphics& g, juce::Rectangl
 
     fillRounded (g, clipArea, ArrangementColours::disabledVeil, cornerRadius);
 
-    g.setColour (ArrangementColours::disabledHatch);
+    // The hatch lines never share a pixel: filled as one path, they cost one edge table.
+    juce::Path hatch;
 
     for (int k = 0; x - h - 16 + 12 * k < x + w; ++k)
-        g.drawLine ((float) (x - h - 16 + 12 * k), (float) (y + h), (float) (x + 12 * k), (float) y, 1.0f);
+        hatch.addLineSegment ({ (float) (x - h - 16 + 12 * k), (float) (y + h), (float) (x + 12 * k), (float) y }, 1.0f);
+
+    g.setColour (ArrangementColours::disabledHatch);
+    g.fillPath (hatch);
 
     const auto bw = juce::jmin (juce::jmax (w - 8, 22), 76);
     const auto bx = x + w - bw - 4;

@@ -101,8 +101,10 @@ void drawMeterBar (juce::Graphics& g, juce::Rectangle<int> area, float levelDb, 
     g.fillRect (area.getX(), meterLevelToY (peak, area), area.getWidth(), 1);
 }
 
-void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Rectangle<int> meterArea,
-                     juce::Colour textColour, juce::Colour tickColour)
+namespace
+{
+void drawScaleParts (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Rectangle<int> meterArea, juce::Colour textColour,
+                     juce::Colour tickColour, bool ticks, bool labels)
 {
     const int h = meterArea.getHeight();
 
@@ -112,21 +114,28 @@ void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Re
     const bool tall = h >= 48;
     g.setFont (juce::Font (tall ? 7.0f : 6.3f));
 
-    g.setColour (tickColour.withAlpha (0.3f));
-    for (auto tick : meterMinorTicksDb)
-        g.drawHorizontalLine (meterLevelToY (tick, meterArea), (float) meterArea.getX() - 2.0f, (float) meterArea.getX() + 2.0f);
+    if (ticks)
+    {
+        g.setColour (tickColour.withAlpha (0.3f));
+        for (auto tick : meterMinorTicksDb)
+            g.drawHorizontalLine (meterLevelToY (tick, meterArea), (float) meterArea.getX() - 2.0f, (float) meterArea.getX() + 2.0f);
+    }
 
     const int labelHeight = tall ? 8 : 7;
 
     for (auto mark : meterMarksDb)
     {
         const int y = meterLevelToY (mark, meterArea);
-        g.setColour (tickColour.withAlpha (0.5f));
-        g.drawHorizontalLine (y, (float) meterArea.getX() - 4.0f, (float) meterArea.getRight());
+
+        if (ticks)
+        {
+            g.setColour (tickColour.withAlpha (0.5f));
+            g.drawHorizontalLine (y, (float) meterArea.getX() - 4.0f, (float) meterArea.getRight());
+        }
 
         const bool labelled = h >= 94 || sameMark (mark, -60.0f) || sameMark (mark, -18.0f) || sameMark (mark, 0.0f)
                               || (tall && (sameMark (mark, -36.0f) || sameMark (mark, -6.0f)));
-        if (! labelled)
+        if (! labels || ! labelled)
             continue;
 
         const auto text = mark < -0.01f ? juce::String::fromUTF8 ("\xe2\x88\x92") + juce::String (juce::roundToInt (std::abs (mark)))
@@ -137,11 +146,35 @@ void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Re
     }
 }
 
-void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
-                      bool mono, bool live)
+const juce::Colour stripScaleText = juce::Colour (0xff9ca6b3).withAlpha (0.88f);
+const juce::Colour stripScaleTicks { 0xffe9edf2 };
+
+juce::Rectangle<int> stripScaleLabelArea (juce::Rectangle<int> meter)
+{
+    return { meter.getX() - 17, meter.getY(), 12, meter.getHeight() };
+}
+} // namespace
+
+void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Rectangle<int> meterArea,
+                     juce::Colour textColour, juce::Colour tickColour)
+{
+    drawScaleParts (g, labelArea, meterArea, textColour, tickColour, true, true);
+}
+
+void drawStereoMeterLabels (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    drawScaleParts (g, stripScaleLabelArea (area), area, stripScaleText, stripScaleTicks, false, true);
+
+    g.setColour (juce::Colour (0xff9ca6b3).withAlpha (0.72f));
+    g.setFont (juce::Font (6.4f, juce::Font::bold));
+    drawTextCached (g, "dBFS", juce::Rectangle<int> (area.getX() - 17, area.getBottom() + 1, area.getWidth() + 17, 8),
+                    juce::Justification::centred, false);
+}
+
+void drawStereoMeterLevels (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
+                            bool mono, bool live)
 {
     const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const juce::Rectangle<int> labelArea (x - 17, y, 12, h);
 
     const juce::Colour background (live ? 0xff39272b : 0xff29322e);
     const juce::Colour lowColour (live ? 0xffd96b70 : 0xff63b3a4);
@@ -151,11 +184,7 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair le
     if (! mono)
         drawMeterBar (g, columns[1], levels.second, lowColour, background, true, peaks.second);
 
-    drawMeterScale (g, labelArea, area, juce::Colour (0xff9ca6b3).withAlpha (0.88f), juce::Colour (0xffe9edf2));
-
-    g.setColour (juce::Colour (0xff9ca6b3).withAlpha (0.72f));
-    g.setFont (juce::Font (6.4f, juce::Font::bold));
-    drawTextCached (g, "dBFS", juce::Rectangle<int> (x - 17, y + h + 1, w + 17, 8), juce::Justification::centred, false);
+    drawScaleParts (g, stripScaleLabelArea (area), area, stripScaleText, stripScaleTicks, true, false);
 
     if (clipped)
     {
@@ -175,6 +204,14 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair le
         g.setFont (juce::Font (7.0f, juce::Font::bold));
         drawTextCached (g, "IN", juce::Rectangle<int> (x - 1, y - 13, w + 2, 10), juce::Justification::centred, false);
     }
+}
+
+void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
+                      bool mono, bool live)
+{
+    // The labels and the bars never share a pixel, so the labels may go first.
+    drawStereoMeterLabels (g, area);
+    drawStereoMeterLevels (g, area, levels, peaks, clipped, mono, live);
 }
 
 std::array<juce::Rectangle<int>, 2> stereoMeterColumns (juce::Rectangle<int> area, bool mono) noexcept

@@ -41,6 +41,13 @@ void drawMeterScale (juce::Graphics& g, juce::Rectangle<int> labelArea, juce::Re
 void drawStereoMeter (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
                       bool mono, bool live);
 
+// The same meter in two parts that share no pixel: the scale's labels and "dBFS", which never
+// change, then everything that follows the levels (the columns, the ticks over them, the clip
+// mark, the live frame).
+void drawStereoMeterLabels (juce::Graphics& g, juce::Rectangle<int> area);
+void drawStereoMeterLevels (juce::Graphics& g, juce::Rectangle<int> area, LevelPair levels, LevelPair peaks, bool clipped,
+                            bool mono, bool live);
+
 // The columns of a strip's meter: one centred 6-px column when mono, else left and right (the
 // right one empty when the area is too narrow for it).
 std::array<juce::Rectangle<int>, 2> stereoMeterColumns (juce::Rectangle<int> area, bool mono) noexcept;

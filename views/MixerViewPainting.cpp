@@ -3,6 +3,9 @@
 #include "language/InterfaceTranslation.h"
 #include "views/DrawingPrimitives.h"
 #include "views/FittedTextCache.h"
+#include "views/PictureCache.h"
+
+#include <optional>
 
 namespace zendrel
 {
@@ -76,6 +79,55 @@ void drawFader (juce::Graphics& g, int trackX, int top, int bottom, double dB, j
 }
 
 const LevelPair silentPair { meterSilenceDb, meterSilenceDb };
+
+//==============================================================================
+// A strip's face (everything but its levels) changes only when the model, the layout or the
+// hover does: it is copied from a cached picture, and only the meter's levels are drawn anew.
+
+struct StripMeter
+{
+    juce::Rectangle<int> area;
+    LevelPair levels, peaks;
+    bool clipped = false, mono = false, live = false;
+};
+
+PictureCache& stripFaces()
+{
+    static PictureCache faces;
+    return faces;
+}
+
+// Set while a strip's face is painted: its meter's levels wait there until the face is copied.
+std::optional<StripMeter>* pendingMeter = nullptr;
+
+void drawStripMeter (juce::Graphics& g, const StripMeter& meter)
+{
+    drawStereoMeterLabels (g, meter.area);
+
+    if (pendingMeter != nullptr)
+        *pendingMeter = meter;
+    else
+        drawStereoMeterLevels (g, meter.area, meter.levels, meter.peaks, meter.clipped, meter.mono, meter.live);
+}
+
+template <typename FacePainter>
+void paintStrip (juce::Graphics& g, juce::Rectangle<int> slot, FacePainter&& paintFace)
+{
+    std::optional<StripMeter> meter;
+    {
+        const juce::ScopedValueSetter<std::optional<StripMeter>*> deferring (pendingMeter, &meter);
+        stripFaces().draw (
+            g, slot,
+            [slot] (juce::Graphics& under) {
+                under.setColour (Colours::background);
+                under.fillRect (slot);
+            },
+            paintFace);
+    }
+
+    if (meter.has_value())
+        drawStereoMeterLevels (g, meter->area, meter->levels, meter->peaks, meter->clipped, meter->mono, meter->live);
+}
 } // namespace
 
 struct MixerView::BusStrip
@@ -94,10 +146,17 @@ struct MixerView::BusStrip
 void MixerView::paint (juce::Graphics& g)
 {
     updateNavigation();
-    g.fillAll (Colours::background);
+
+    // Each strip paints the background of its slot; the rest is filled once the slots are known.
+    juce::RectangleList<int> unpainted (getLocalBounds());
+    const auto paintStripIn = [&] (juce::Rectangle<int> slot, auto&& paintFace) {
+        unpainted.subtract (slot);
+        paintStrip (g, slot, paintFace);
+    };
 
     auto area = getLocalBounds();
-    paintMaster (g, area.removeFromRight (juce::jmin (area.getWidth(), masterStripWidth)));
+    const auto masterSlot = area.removeFromRight (juce::jmin (area.getWidth(), masterStripWidth));
+    paintStripIn (masterSlot, [&] (juce::Graphics& face) { paintMaster (face, masterSlot); });
 
     const int tracks = trackCount();
     const int groups = (int) model.groupTracks.size();
@@ -127,7 +186,7 @@ void MixerView::paint (juce::Graphics& g)
         strip.stripIndex = tracks + groups + i;
         strip.hasEffect = aux.effect != 0;
         strip.titleIsButton = true;
-        paintBusStrip (g, strip);
+        paintStripIn (strip.r, [&] (juce::Graphics& face) { paintBusStrip (face, strip); });
     }
 
     for (int i = groups; --i >= 0;)
@@ -146,7 +205,7 @@ void MixerView::paint (juce::Graphics& g)
         strip.eqEnabled = group.eqEnabled;
         strip.compressorEnabled = group.compressorEnabled;
         strip.expanded = expandedStripIds.contains (group.id);
-        paintBusStrip (g, strip);
+        paintStripIn (strip.r, [&] (juce::Graphics& face) { paintBusStrip (face, strip); });
     }
 
     area.setRight (juce::jmin (area.getRight(), getTrackStripArea().getRight()));
@@ -157,7 +216,8 @@ void MixerView::paint (juce::Graphics& g)
             continue;
         if (area.getWidth() < trackStripWidth)
             break;
-        paintAudioStrip (g, area.removeFromLeft (trackStripWidth), i);
+        const auto slot = area.removeFromLeft (trackStripWidth);
+        paintStripIn (slot, [&] (juce::Graphics& face) { paintAudioStrip (face, slot, i); });
     }
 
     for (int i = 0; i < (int) model.instrumentTracks.size(); ++i)
@@ -166,8 +226,13 @@ void MixerView::paint (juce::Graphics& g)
             continue;
         if (area.getWidth() < trackStripWidth)
             break;
-        paintInstrumentStrip (g, area.removeFromLeft (trackStripWidth), i);
+        const auto slot = area.removeFromLeft (trackStripWidth);
+        paintStripIn (slot, [&] (juce::Graphics& face) { paintInstrumentStrip (face, slot, i); });
     }
+
+    g.setColour (Colours::background);
+    for (const auto& part : unpainted)
+        g.fillRect (part);
 
     paintFooter (g);
 }
@@ -207,7 +272,7 @@ void MixerView::paintMaster (juce::Graphics& g, juce::Rectangle<int> strip)
     g.setFont (plain (9.0f));
     drawFittedTextCached (g, "L   R", { x + iw - 44, top - 16, 34, 14 }, juce::Justification::centred, 1);
 
-    drawStereoMeter (g, { x + iw - 34, top, 16, bottom - top }, meters.masterLevels, meters.masterPeaks, meters.masterClipped, false, false);
+    drawStripMeter (g, { { x + iw - 34, top, 16, bottom - top }, meters.masterLevels, meters.masterPeaks, meters.masterClipped, false, false });
 }
 
 void MixerView::paintBusStrip (juce::Graphics& g, const BusStrip& s)
@@ -282,8 +347,8 @@ void MixerView::paintBusStrip (juce::Graphics& g, const BusStrip& s)
     drawFader (g, r.getX() + 50, top, bottom, s.level, s.accent, x + 2, levelText (s.level) + " dB", 8.5f);
 
     const auto levels = pairAt (meters.stripLevels, s.stripIndex, silentPair);
-    drawStereoMeter (g, { x + iw - 20, top, 16, bottom - top }, levels, pairAt (meters.strips.peaks, s.stripIndex, levels),
-                     flagAt (meters.strips.clipped, s.stripIndex), false, false);
+    drawStripMeter (g, { { x + iw - 20, top, 16, bottom - top }, levels, pairAt (meters.strips.peaks, s.stripIndex, levels),
+                         flagAt (meters.strips.clipped, s.stripIndex), false, false });
 }
 
 //==============================================================================
@@ -320,8 +385,8 @@ void MixerView::paintSwitchButtons (juce::Graphics& g, int x, int y, bool muted,
 void MixerView::paintStripMeter (juce::Graphics& g, juce::Rectangle<int> area, int stripIndex, bool mono)
 {
     const auto levels = pairAt (meters.stripLevels, stripIndex, silentPair);
-    drawStereoMeter (g, area, levels, pairAt (meters.strips.peaks, stripIndex, levels), flagAt (meters.strips.clipped, stripIndex), mono,
-                     false);
+    drawStripMeter (g, { area, levels, pairAt (meters.strips.peaks, stripIndex, levels), flagAt (meters.strips.clipped, stripIndex), mono,
+                         false });
 }
 
 void MixerView::paintAudioStrip (juce::Graphics& g, juce::Rectangle<int> slot, int trackIndex)
@@ -418,7 +483,7 @@ void MixerView::paintAudioStrip (juce::Graphics& g, juce::Rectangle<int> slot, i
     const bool haveInput = trackIndex < (int) meters.inputLevels.size() && trackIndex < (int) meters.inputs.peaks.size();
     const auto levels = haveInput ? meters.inputLevels[(size_t) trackIndex] : stripLevels;
     const auto peaks = haveInput ? meters.inputs.peaks[(size_t) trackIndex] : stripPeaks;
-    drawStereoMeter (g, meterArea, levels, peaks, haveInput && flagAt (meters.inputs.clipped, trackIndex), track.channels == 1, true);
+    drawStripMeter (g, { meterArea, levels, peaks, haveInput && flagAt (meters.inputs.clipped, trackIndex), track.channels == 1, true });
 }
 
 void MixerView::paintInstrumentStrip (juce::Graphics& g, juce::Rectangle<int> slot, int instrumentIndex)

@@ -210,6 +210,50 @@ TEST (PianoRollPainting, TextsFollowTheLanguage)
     EXPECT_EQ (differingPixels (inFrench, inEnglish, { 72, 58, 732, 336 }), 0);   // the grid has no words
 }
 
+TEST (PianoRollPainting, PiledUpStemsLookAsIfCopiedOneByOne)
+{
+    // Enough stems, two to three pixels apart, for the lane to compose them (those of notes on
+    // rows out of view are not drawn); the first and the last reach past the lane's sides, where
+    // they are drawn directly.
+    std::vector<juce::String> ids;
+    std::vector<TestNote> notes;
+    for (int i = 0; i < 320; ++i)
+        ids.push_back ("n" + juce::String (i));
+    for (int i = 0; i < 320; ++i)
+        notes.push_back ({ ids[(size_t) i].toRawUTF8(), 52 + i % 30, i * 8.69 / 319.0, 0.25, 1 + (i * 37) % 127 });
+
+    for (const bool allSelected : { false, true })
+    {
+        PianoRollTestHost host (notes, 0.0, 9.0, 0.0, 9.0);
+        PianoRollTestHost empty ({}, 0.0, 9.0, 0.0, 9.0);
+        auto editor = host.makeEditor();
+        auto reference = empty.makeEditor();
+        if (allSelected)
+            editor->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+
+        const auto composed = paintToImage (*editor);
+        auto copied = paintToImage (*reference);
+        {
+            juce::Graphics g (copied);
+            pianoroll::ShapeSprites sprites;
+            const auto view = editor->getView();
+            const auto& clip = editor->getClipCopy();
+            for (const auto& note : clip.notes)
+            {
+                if (! pianoroll::isNoteInView (view, clip, note))
+                    continue;
+
+                const auto y = pianoroll::velocityToY (view, note.velocity);
+                sprites.drawStem (g, pianoroll::noteStartX (view, clip, note), y, juce::jmax (view.height - 71 - y, 2),
+                                  note.velocity, allSelected);
+            }
+        }
+
+        const auto lane = pianoroll::velocityLaneBounds (editor->getView()).expanded (6, 0);
+        EXPECT_EQ (differingPixels (composed, copied, lane), 0) << (allSelected ? "selected" : "not selected");
+    }
+}
+
 TEST (PianoRollPainting, CopiedShapesMatchDirectDrawing)
 {
     const auto background = juce::Colour (0xff252a32);

@@ -459,6 +459,38 @@ TEST_F (ArrangementPainting, LaneGridFollowsTheSnapDivisionOrTheTimeGrid)
     EXPECT_PIXEL (image, 400, 34 + 110, C::minorLine);   // the separator under an audio lane
 }
 
+TEST_F (ArrangementPainting, TranslucentGridLinesLookAsIfFilledOneByOne)
+{
+    // Bars of 15 px cut in 16: neighbouring lines fall on the same column and blend twice.
+    model.tempo = 240.0;
+    model.snapDivision = 16;
+    model.tracks.push_back (audioTrack ("A", 1));
+    makeView (700, 300);
+    view->pixelsPerSecond = 15.0;
+    view->playheadSeconds = -1.0;
+    const auto painted = paintOwn();
+
+    const juce::Rectangle<int> lane (196, 36, 700 - 196 - 18, 108);   // up to the right gutter
+    juce::Image filled (juce::Image::ARGB, 700, 300, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (filled);
+        g.setColour (C::audioLane);
+        g.fillRect (lane);
+        g.reduceClipRegion (lane);
+        for (const auto& line : makeLaneGridLines (view->geometry(), model))
+        {
+            g.setColour (line.colour);
+            g.fillRect (line.x, lane.getY(), 1, lane.getHeight());
+        }
+    }
+
+    int differing = 0;
+    for (int y = lane.getY(); y < lane.getBottom(); ++y)
+        for (int x = lane.getX(); x < lane.getRight(); ++x)
+            differing += painted.getPixelAt (x, y) != filled.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+
 TEST (ArrangementHeaderControls, TogglesFillAndLetteringFollowTheirState)
 {
     struct Case
@@ -713,6 +745,37 @@ TEST_F (ArrangementPainting, AudioClipRectangleAndColourAtTwoZooms)
         EXPECT_PIXEL (image, x + 100, top + 80, C::audioLane);
         EXPECT_GT (count (image, { x + 6, top, 60, 20 }, [] (juce::Colour p) { return p.getRed() > 200; }), 10) << "name";
     }
+}
+
+TEST_F (ArrangementPainting, ClipBodyCornersBlendAsARoundedFill)
+{
+    // A body wide enough to be filled in pieces, over a lane with grid lines under its corners.
+    model.timeGrid = true;
+    model.timeGridIntervalSeconds = 0.1;
+    model.tracks = { audioTrack ("A", 1) };
+    makeView (1000, 300);
+    const auto lane = paintOwn();
+
+    model.tracks[0].clips = { audioClip ("a1", 1.0, 4.0) };
+    const auto painted = paintOwn();
+
+    const auto body = view->geometry().audioClipBody (0, 1.0, 4.0);
+    auto filled = lane.createCopy();
+    {
+        juce::Graphics g (filled);
+        g.setColour (C::audioClipBody);
+        g.fillRoundedRectangle (body.toFloat(), 4.0f);
+    }
+
+    // The top corners carry the fade handles: the bottom ones show the fill alone. A copied
+    // corner may round an anti-aliased pixel a little differently from the path drawn elsewhere,
+    // nothing more: a misplaced, missing or doubled corner shows by far more.
+    for (const auto corner : { body.withTrimmedTop (body.getHeight() - 6).withWidth (6),
+                               body.withTrimmedTop (body.getHeight() - 6).withTrimmedLeft (body.getWidth() - 6) })
+        for (int y = corner.getY() - 1; y <= corner.getBottom(); ++y)
+            for (int x = corner.getX() - 1; x <= corner.getRight(); ++x)
+                EXPECT_TRUE (near (painted.getPixelAt (x, y), filled.getPixelAt (x, y), 6))
+                    << "at (" << x << ", " << y << ") " << hex (painted.getPixelAt (x, y)) << " vs " << hex (filled.getPixelAt (x, y));
 }
 
 TEST_F (ArrangementPainting, AShortSelectedClipIsAOnePixelBodyWithBothHandlesOnIt)
