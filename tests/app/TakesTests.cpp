@@ -38,7 +38,7 @@ TEST_P (TakeOnThreeTracks, BecomesThreeClipsAtThePunchInAndLeavesTheOtherClipsAl
 {
     auto* m = makeTakeMain (GetParam());
     if (m == nullptr)
-        GTEST_SKIP() << "no JACK server answers";
+        ZENDREL_SKIP_WITHOUT_JACK ("no JACK server answers");
 
     const auto inputs = monoInputs (2);
     ASSERT_EQ (inputs.size(), 2) << inputs.joinIntoString (", ");
