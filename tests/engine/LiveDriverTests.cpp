@@ -41,8 +41,9 @@ namespace
             if (! probe->armed.exchange (false))
                 return;
             probe->entered = true;
+            // A bare spin: the audio thread may not yield.
             for (const auto end = nowMs() + 3000.0; ! probe->released.load() && nowMs() < end;)
-                std::this_thread::yield();
+                continue;
         }
 
         std::shared_ptr<Probe> probe;
