@@ -106,6 +106,8 @@ void DeviceManager::closeDevices()
     ENGINE_ASSERT_MESSAGE_THREAD;
     deviceManager.removeAudioCallback (&liveDriver.getDeviceCallback());
     deviceManager.closeAudioDevice();
+    // No callback can be under way any more: what waited for one to return goes now.
+    liveDriver.runWaitingActions();
 }
 
 double DeviceManager::getSampleRate() const

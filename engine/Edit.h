@@ -11,9 +11,24 @@
 namespace engine
 {
 
+// The click switches of an edit, read by the live driver on the audio thread.
+struct ClickSettings
+{
+    std::atomic<bool> enabled { false };
+    std::atomic<bool> emphasiseBars { true };
+    std::atomic<bool> recordingOnly { false };
+};
+
 // A disposable projection of the project model that the engine plays and renders.
 class Edit
 {
+    // Everything a callback of the live device may reach (tracks, clips, plugins, inputs, the
+    // transport and its play state, the tempo, the click). It lives apart from the edit: when
+    // the edit is deleted while a callback is still inside its graph (a stalled device), it is
+    // freed only once that callback has returned.
+    struct Parts;
+    std::unique_ptr<Parts> parts;
+
 public:
     Edit (Engine&, juce::File editFile);
     ~Edit();
@@ -24,8 +39,8 @@ public:
     // The edit is never saved to this file; its folder is where recordings are written.
     const juce::File& getEditFile() const noexcept { return editFile; }
 
-    TempoSequence& getTempoSequence() noexcept { return tempoSequence; }
-    const TempoSequence& getTempoSequence() const noexcept { return tempoSequence; }
+    TempoSequence& getTempoSequence() noexcept;
+    const TempoSequence& getTempoSequence() const noexcept;
 
     class PluginCache
     {
@@ -38,30 +53,31 @@ public:
 
     PluginCache& getPluginCache() noexcept { return pluginCache; }
 
-    TransportControl& getTransport() noexcept { return *transport; }
+    TransportControl& getTransport() noexcept;
 
     // Tracks, in order; an index stays valid for the edit's life.
     void ensureNumberOfAudioTracks (int numTracks);
-    int getNumAudioTracks() const noexcept { return (int) tracks.size(); }
+    int getNumAudioTracks() const noexcept;
     AudioTrack* getAudioTrack (int index) const noexcept;
 
     // The master's list holds volume-and-pan then the level meter; the application inserts
     // its own plugins before them.
-    PluginList& getMasterPluginList() noexcept { return masterPluginList; }
-    VolumeAndPanPlugin* getMasterVolumePlugin() const noexcept { return masterPluginList.findFirst<VolumeAndPanPlugin>(); }
+    PluginList& getMasterPluginList() noexcept;
+    VolumeAndPanPlugin* getMasterVolumePlugin() const noexcept;
     LevelMeasurer* getMasterLevelMeasurer() const noexcept;
 
     // The input device instances of the edit, for the enabled devices of the engine.
-    juce::Array<InputDeviceInstance*> getAllInputDevices() { return inputDevices->getAllInputDevices(); }
-    EditInputDevices& getEditInputDevices() noexcept { return *inputDevices; }
+    juce::Array<InputDeviceInstance*> getAllInputDevices();
+    EditInputDevices& getEditInputDevices() noexcept;
 
     // End of the last clip, seconds.
     double getLength() const noexcept;
 
     // Click settings and count-in (0 none, 1 one bar, 2 two bars), read by the live drivers.
-    std::atomic<bool> clickTrackEnabled { false };
-    std::atomic<bool> clickTrackEmphasiseBars { true };
-    std::atomic<bool> clickTrackRecordingOnly { false };
+    const ClickSettings& getClickSettings() const noexcept;
+    std::atomic<bool>& clickTrackEnabled;
+    std::atomic<bool>& clickTrackEmphasiseBars;
+    std::atomic<bool>& clickTrackRecordingOnly;
     void setCountInMode (int mode) noexcept { countInMode.store (juce::jlimit (0, 2, mode), std::memory_order_relaxed); }
     int getCountInMode() const noexcept { return countInMode.load (std::memory_order_relaxed); }
 
@@ -85,19 +101,13 @@ public:
     void structureChanged (bool removal);
 
     // Clips removed from their tracks stay valid until the edit goes.
-    void keepRemovedClip (Clip::Ptr clip) { removedClips.add (std::move (clip)); }
+    void keepRemovedClip (Clip::Ptr clip);
 
 private:
     juce::File editFile;
-    TempoSequence tempoSequence;
     PluginCache pluginCache { *this };
-    PluginList masterPluginList { *this };
-    std::vector<std::unique_ptr<AudioTrack>> tracks;
-    juce::ReferenceCountedArray<Clip> removedClips;
     std::atomic<int> countInMode { 0 };
     int renderStatusCount = 0;
-    std::unique_ptr<TransportControl> transport;
-    std::unique_ptr<EditInputDevices> inputDevices;
 
     JUCE_DECLARE_NON_COPYABLE (Edit)
 };

@@ -4,7 +4,7 @@
 #include "RenderPlan.h"
 #include <cmath>
 #include <set>
-#include <thread>
+#include <utility>
 #include "MessageThread.h"
 
 namespace engine
@@ -16,8 +16,10 @@ namespace
     constexpr int retireIntervalMs = 20;
 }
 
-EditPlaybackContext::EditPlaybackContext (Edit& e, PlayState& s, double rate, int blockSize, bool forRendering)
-    : edit (e), state (s), sampleRate (rate), maxBlockSize (juce::jmax (16, blockSize)), rendering (forRendering)
+EditPlaybackContext::EditPlaybackContext (Edit& e, PlayState& s, double rate, int blockSize, bool forRendering,
+                                          bool preparePluginsNow)
+    : edit (e), state (s), sampleRate (rate), maxBlockSize (juce::jmax (16, blockSize)), rendering (forRendering),
+      pluginsPrepared (preparePluginsNow)
 {
     positionSamples = state.position.load() * sampleRate;
     unloopedSamples = state.unloopedPosition.load() * sampleRate;
@@ -31,14 +33,29 @@ EditPlaybackContext::~EditPlaybackContext()
     jassert (! driven.load());
     stopTimer();
     readAhead.reset();
-    std::unique_ptr<RenderPlan> neverTaken (pending.exchange (nullptr));
+    std::unique_ptr<RenderPlan> neverTaken (takeBackPendingPlan());
     collectRetiredPlans();
     std::unique_ptr<RenderPlan> plan (current);
     current = nullptr;
 
-    if (plan != nullptr)
+    if (plan != nullptr && pluginsPrepared)
         for (auto* p : plan->getAllPlugins())
             p->baseClassDeinitialise();
+}
+
+void EditPlaybackContext::preparePlugins()
+{
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    jassert (! driven.load());
+    if (std::exchange (pluginsPrepared, true))
+        return;
+    if (current != nullptr)
+        for (auto* p : current->getAllPlugins())
+        {
+            p->baseClassDeinitialise();
+            p->baseClassInitialise ({ sampleRate, maxBlockSize, state.position.load() });
+        }
+    firstBuild = false;
 }
 
 void EditPlaybackContext::setDrivenFromAnotherThread (bool isDriven) noexcept
@@ -46,12 +63,15 @@ void EditPlaybackContext::setDrivenFromAnotherThread (bool isDriven) noexcept
     driven.store (isDriven);
 }
 
-// A plan the audio thread has just taken: wait the moment it needs to finish the swap, so that
-// `current` is stable (it changes only when a plan is pending, and only this thread makes one).
-void EditPlaybackContext::waitForSwapInProgress()
+RenderPlan* EditPlaybackContext::takeBackPendingPlan()
 {
-    while (swapsDone.load (std::memory_order_acquire) != plansHandedOver)
-        std::this_thread::yield();
+    auto* notTaken = pending.exchange (nullptr);
+    if (notTaken != nullptr)
+        --plansHandedOver;
+    else if (handedOverPlan != nullptr)
+        playingPlan = handedOverPlan;    // the audio thread has it, or is putting it in place
+    handedOverPlan = nullptr;
+    return notTaken;
 }
 
 void EditPlaybackContext::collectRetiredPlans()
@@ -69,24 +89,21 @@ void EditPlaybackContext::rebuild()
     jassert (rendering || isMessageThreadOrNone());
     // A plan handed over earlier but never taken (the driver stalled) was never seen by the
     // audio thread: it is simply replaced.
-    std::unique_ptr<RenderPlan> stale (pending.exchange (nullptr));
-    if (stale != nullptr)
-        --plansHandedOver;
-    waitForSwapInProgress();
+    std::unique_ptr<RenderPlan> stale (takeBackPendingPlan());
     collectRetiredPlans();
 
-    auto plan = std::make_unique<RenderPlan> (edit, sampleRate, maxBlockSize, rendering, current);
+    auto plan = std::make_unique<RenderPlan> (edit, sampleRate, maxBlockSize, rendering, playingPlan);
     if (readAhead != nullptr)
         readAhead->setClips (plan->getWaveClips());
 
     // Only plugins that the running plan does not use may be (re)initialised here; the
     // first plan of a context initialises everything, at this context's rate.
     std::set<Plugin*> running;
-    if (current != nullptr)
-        for (auto* p : current->getAllPlugins())
+    if (playingPlan != nullptr)
+        for (auto* p : playingPlan->getAllPlugins())
             running.insert (p);
 
-    for (auto* p : plan->getAllPlugins())
+    for (auto* p : pluginsPrepared ? plan->getAllPlugins() : std::vector<Plugin*>())
     {
         const bool sameFormat = p->isInitialised() && p->getSampleRate() == sampleRate && p->getBlockSize() == maxBlockSize;
         if (firstBuild || (running.count (p) == 0 && ! sameFormat))
@@ -99,9 +116,9 @@ void EditPlaybackContext::rebuild()
             p->reset();
         }
     }
-    firstBuild = false;
+    firstBuild = firstBuild && ! pluginsPrepared;
 
-    if (stale != nullptr)
+    if (stale != nullptr && pluginsPrepared)
     {
         // What only the replaced plan used was prepared for nothing.
         for (auto* p : plan->getAllPlugins())
@@ -121,7 +138,8 @@ void EditPlaybackContext::rebuild()
     // The audio thread takes the plan before anything else at its next block; the plan it lets
     // go of is retired here afterwards. Nothing waits for a device that may never call again.
     ++plansHandedOver;
-    pending.store (plan.release(), std::memory_order_release);
+    handedOverPlan = plan.release();
+    pending.store (handedOverPlan, std::memory_order_seq_cst);
     startTimer (retireIntervalMs);
 }
 
@@ -131,12 +149,14 @@ void EditPlaybackContext::positionChanged()
         readAhead->wakeUp();
 }
 
+// Only while no driver calls: `current` is this thread's then.
 void EditPlaybackContext::swapInPlace (RenderPlan* newPlan)
 {
     auto* old = current;
     if (old != nullptr)
         newPlan->takeStateFrom (*old);
     current = newPlan;
+    playingPlan = newPlan;
     finishSwap (old);
 }
 
@@ -145,31 +165,35 @@ void EditPlaybackContext::timerCallback()
     if (! driven.load())
     {
         // The driver stopped after the hand-over: the plan is put in place here.
-        if (auto* mine = pending.exchange (nullptr))
-        {
-            --plansHandedOver;
-            waitForSwapInProgress();
+        if (auto* mine = takeBackPendingPlan())
             swapInPlace (mine);
-        }
     }
 
-    // `current` is stable only while no plan is pending or being taken.
+    // Every plan handed over has been taken and the one it replaced retired.
     if (pending.load() == nullptr && swapsDone.load (std::memory_order_acquire) == plansHandedOver)
     {
+        takeBackPendingPlan();
         collectRetiredPlans();
         stopTimer();
+    }
+    else
+    {
+        collectRetiredPlans();
     }
 }
 
 void EditPlaybackContext::finishSwap (RenderPlan* oldPlan)
 {
     std::unique_ptr<RenderPlan> old (oldPlan);
-    if (old == nullptr)
+    if (old == nullptr || ! pluginsPrepared)
         return;
 
+    // The plan being played and the one handed over may use its plugins.
     std::set<Plugin*> stillUsed;
-    for (auto* p : current->getAllPlugins())
-        stillUsed.insert (p);
+    for (auto* plan : { playingPlan, handedOverPlan })
+        if (plan != nullptr && plan != old.get())
+            for (auto* p : plan->getAllPlugins())
+                stillUsed.insert (p);
     for (auto* p : old->getAllPlugins())
         if (stillUsed.count (p) == 0)
             p->baseClassDeinitialise();
@@ -177,7 +201,7 @@ void EditPlaybackContext::finishSwap (RenderPlan* oldPlan)
 
 void EditPlaybackContext::takePendingPlan() noexcept ZENDREL_NONBLOCKING
 {
-    auto* plan = pending.exchange (nullptr, std::memory_order_acq_rel);
+    auto* plan = pending.exchange (nullptr, std::memory_order_seq_cst);
     if (plan == nullptr)
         return;
 
@@ -235,7 +259,7 @@ BlockTimeline EditPlaybackContext::planBlock (int numSamples) noexcept ZENDREL_N
             wrap = positionSamples + length >= loopEnd - 1.0e-6;
         }
 
-        timeline.parts[(size_t) timeline.numParts++] = { done, length, positionSamples / sampleRate, allNotesOff };
+        timeline.parts[(size_t) timeline.numParts++] = { done, length, positionSamples / sampleRate, allNotesOff, positionSamples };
         allNotesOff = false;
 
         if (playing)

@@ -41,6 +41,8 @@ struct BlockTimeline
         int start = 0, length = 0;    // samples of the driver's block
         double editTime = 0.0;        // at the part's first sample
         bool allNotesOff = false;     // playback started, stopped, jumped or wrapped here
+        double editSample = 0.0;      // editTime in samples: the next part of a contiguous play
+                                      // starts exactly where this one ends
     };
 
     std::array<Part, maxParts> parts {};
@@ -59,8 +61,15 @@ struct BlockTimeline
 class EditPlaybackContext : private juce::Timer
 {
 public:
-    EditPlaybackContext (Edit&, PlayState&, double sampleRate, int maxBlockSize, bool forRendering);
+    // Without preparePluginsNow the plugins are neither initialised nor released until
+    // preparePlugins(): they may still be in use by a callback inside another context.
+    EditPlaybackContext (Edit&, PlayState&, double sampleRate, int maxBlockSize, bool forRendering,
+                         bool preparePluginsNow = true);
     ~EditPlaybackContext() override;
+
+    // Message thread, before any driver calls: initialises every plugin of the graph at this
+    // context's rate.
+    void preparePlugins();
 
     Edit& getEdit() const noexcept { return edit; }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -113,10 +122,16 @@ private:
     std::atomic<RenderPlan*> pending { nullptr };
     std::atomic<RenderPlan*> retiredHead { nullptr }; // plans the audio thread let go of
     std::atomic<int> swapsDone { 0 };
-    int plansHandedOver = 0;                           // message thread
+    // Message thread: the plan the audio thread plays or has taken to play next, and the one
+    // handed over after it, not known to be taken yet. The message thread never reads
+    // `current` while a driver may be swapping it.
+    int plansHandedOver = 0;
+    RenderPlan* playingPlan = nullptr;
+    RenderPlan* handedOverPlan = nullptr;
     std::atomic<bool> driven { false };
     std::atomic<MidiOutputSink*> midiOutputSink { nullptr };
     bool firstBuild = true;
+    bool pluginsPrepared = true;
     std::unique_ptr<ClipReadAhead> readAhead;   // live playback only
 
     // Audio-thread play state.
@@ -128,7 +143,8 @@ private:
     void swapInPlace (RenderPlan*);
     void timerCallback() override;
     void finishSwap (RenderPlan* old);
-    void waitForSwapInProgress();
+    // Takes back the plan handed over and not taken yet, if any (null when it was taken).
+    RenderPlan* takeBackPendingPlan();
     void collectRetiredPlans();
 
     JUCE_DECLARE_NON_COPYABLE (EditPlaybackContext)

@@ -421,14 +421,14 @@ struct FourOscPlugin::Processor
         v.filter.setCoefficients (synth::noteToFrequency (filterNote), sampleRate, resonance);
     }
 
-    void advanceLfo (const PluginRenderContext& rc, int offset, int numSamples, Edit& edit) noexcept
+    void advanceLfo (const PluginRenderContext& rc, int offset, int numSamples, const TempoSequence& tempo) noexcept
     {
         const double rate = std::max (0.0f, settings.lfoRate);
         const double blockLength = rc.editTime.getLength();
         if (settings.lfoSync && rc.isPlaying && blockLength > 0.0 && rc.bufferNumSamples > 0)
         {
             const double t = rc.editTime.start + blockLength * offset / rc.bufferNumSamples;
-            const double beats = edit.getTempoSequence().toBeats (t);
+            const double beats = tempo.toBeats (t);
             lfoPhase = beats * rate - std::floor (beats * rate);
         }
         lfoNow = lfoValue (settings.lfoShape, lfoPhase);
@@ -516,7 +516,7 @@ FourOscPlugin::LfoParams::LfoParams (FourOscPlugin& o)
 }
 
 FourOscPlugin::FourOscPlugin (const PluginCreationInfo& info)
-    : Plugin (info), processor (std::make_unique<Processor>())
+    : Plugin (info), tempo (info.edit.getTempoSequence()), processor (std::make_unique<Processor>())
 {
     WaveTables::get(); // built here, on the message thread, never first on the audio thread
 
@@ -648,7 +648,7 @@ void FourOscPlugin::applyToBuffer (const PluginRenderContext& rc)
     {
         cursor.handleUpTo (pos, [&p] (const juce::MidiMessage& m) { p.handle (m); });
         const int end = std::min ({ n, pos + controlInterval, cursor.nextSample() });
-        p.advanceLfo (rc, pos, end - pos, edit);
+        p.advanceLfo (rc, pos, end - pos, tempo);
         p.render (out + pos, end - pos);
         pos = end;
     }

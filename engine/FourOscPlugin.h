@@ -3,6 +3,7 @@
 #include "Plugin.h"
 #include "Realtime.h"
 #include "SequenceLockedRecord.h"
+#include "TempoSequence.h"
 #include <array>
 #include <atomic>
 #include <memory>
@@ -143,6 +144,7 @@ private:
     std::array<bool, numModTargets> modActive {};
     SequenceLockedRecord<Settings> published;
     std::array<std::atomic<float>, 2> peaks {};
+    const TempoSequence& tempo;   // the edit's, for a synced LFO; outlives any callback in the graph
     std::unique_ptr<Processor> processor;
 
     JUCE_DECLARE_NON_COPYABLE (FourOscPlugin)

@@ -39,29 +39,33 @@ juce::File makeRecordingFile (const juce::File& folder, const juce::String& trac
 
 //==============================================================================
 InputDeviceInstance::InputDeviceInstance (Edit& e, std::shared_ptr<InputDevice> d)
-    : edit (e), owner (*d), device (std::move (d)), liveMidi (std::make_shared<LiveMidiBuffer>())
+    : edit (e), transport (e.getTransport()), owner (*d), device (std::move (d)), liveMidi (std::make_shared<LiveMidiBuffer>())
 {
     if (auto* midi = dynamic_cast<MidiInputDevice*> (device.get()))
         midi->addInstance (this);
 }
 
+// Destroyed only where no callback can be inside the graph that reaches it any more.
 InputDeviceInstance::~InputDeviceInstance()
+{
+    disconnect();
+}
+
+void InputDeviceInstance::disconnect()
 {
     if (auto* midi = dynamic_cast<MidiInputDevice*> (device.get()))
         midi->removeInstance (this);
 
-    for (auto& t : targets)
-        t.writer.store (nullptr);
-    owner.getDeviceManager().getLiveDriver().waitForAudioCallbackPass();
-
     auto& writerThread = owner.getDeviceManager().getWriterThread();
     for (auto& t : targets)
+    {
+        t.writer.store (nullptr);
         if (t.ownedWriter != nullptr)
         {
             writerThread.removeTimeSliceClient (t.ownedWriter.get());
             t.ownedWriter->onComplete = nullptr;
-            t.ownedWriter.reset();
         }
+    }
 }
 
 InputDeviceInstance::Target* InputDeviceInstance::find (const AudioTrack& track) const noexcept
@@ -253,7 +257,7 @@ void InputDeviceInstance::handleIncomingMidi (const juce::MidiMessage& m)
     if (! midiRecording.load())
         return;
 
-    const auto time = owner.getDeviceManager().getLiveDriver().getLiveEditTime (edit.getTransport());
+    const auto time = owner.getDeviceManager().getLiveDriver().getLiveEditTime (transport);
     bool captured = false;
     for (auto& t : targets)
     {
@@ -348,8 +352,8 @@ void InputDeviceInstance::stopRecording (double stopTime, bool discard)
     midiRecording = false;
     for (auto& t : targets)
         t.writer.store (nullptr);
-    owner.getDeviceManager().getLiveDriver().waitForAudioCallbackPass();
 
+    auto& dm = owner.getDeviceManager();
     for (auto& t : targets)
     {
         if (! t.active.load())
@@ -366,10 +370,16 @@ void InputDeviceInstance::stopRecording (double stopTime, bool discard)
             t.active = false;
             t.capturing = false;
         }
-        else if (t.ownedWriter != nullptr)
+        else if (auto* writer = t.ownedWriter.get())
         {
-            t.ownedWriter->finish();
-            owner.getDeviceManager().getWriterThread().notify();
+            // The file is closed after the last block a callback under way may still push.
+            dm.getLiveDriver().afterAudioPass ([&t, writer, &dm]
+            {
+                if (t.ownedWriter.get() != writer)
+                    return;
+                writer->finish();
+                dm.getWriterThread().notify();
+            });
         }
         t.active = false;
     }
@@ -483,8 +493,15 @@ EditInputDevices::EditInputDevices (Edit& e)
 
 EditInputDevices::~EditInputDevices()
 {
-    cancelPendingUpdate();
+    disconnect();
     instances.clear();
+}
+
+void EditInputDevices::disconnect()
+{
+    cancelPendingUpdate();
+    for (auto& i : instances)
+        i->disconnect();
 }
 
 void EditInputDevices::sync()
@@ -509,7 +526,11 @@ void EditInputDevices::sync()
         }
         for (auto* track : (*i)->getTargetTracks())
             (*i)->removeTarget (*track);
+        // A callback under way may still be using it through the graph it was in.
+        (*i)->disconnect();
+        std::shared_ptr<InputDeviceInstance> gone (std::move (*i));
         i = instances.erase (i);
+        dm.getLiveDriver().afterAudioPass ([gone] {});
     }
 
     for (auto& d : wanted)

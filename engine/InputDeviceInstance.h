@@ -43,6 +43,7 @@ public:
     ~InputDeviceInstance();
 
     Edit& edit;
+    TransportControl& transport;
     InputDevice& owner;
     InputDevice& getInputDevice() const noexcept { return owner; }
     bool isMidi() const noexcept { return owner.isMidi(); }
@@ -96,6 +97,10 @@ public:
     // MIDI thread.
     void handleIncomingMidi (const juce::MidiMessage&);
 
+    // Message thread, before the instance goes: no MIDI, writer or audio thread reaches it
+    // through its device or its writers any more. A callback already inside the graph may still.
+    void disconnect();
+
     // Message thread, from the transport.
     juce::Result prepareRecording (double punchIn, double sampleRate);
     void startPreparedRecording();
@@ -126,6 +131,10 @@ public:
 
     // What the edit's transport hands its playback contexts to.
     PlaybackContextDriver& getLiveDriver() noexcept { return *liveDriver; }
+
+    // Message thread, before the edit goes: nothing but a callback already inside the graph
+    // reaches the instances any more.
+    void disconnect();
 
     // Brings the instances in line with the engine's devices, then returns them.
     juce::Array<InputDeviceInstance*> getAllInputDevices();

@@ -166,7 +166,37 @@ void MidiOutputDevice::openPort (bool shouldBeOpen)
     if (shouldBeOpen)
         newPort = manager.getMidiBackend().openOutput (backendIdentifier);
     const juce::ScopedLock sl (portLock);
+    // What still sounds is released through the port it was sent to, and through the new one
+    // too: a device plugged in again is reached there.
+    if (port != nullptr)
+        sendNoteOffsForSoundingNotes (*port);
+    if (port != nullptr && newPort != nullptr)
+        sendNoteOffsForSoundingNotes (*newPort);
+    for (auto& channel : soundingNotes)
+        channel.reset();
     std::swap (port, newPort);
+}
+
+void MidiOutputDevice::sendNoteOffsForSoundingNotes (MidiOutputPort& target) const
+{
+    for (int ch = 0; ch < 16; ++ch)
+        for (int note = 0; note < 128; ++note)
+            if (soundingNotes[(size_t) ch][(size_t) note])
+                target.sendMessageNow (juce::MidiMessage::noteOff (ch + 1, note));
+}
+
+void MidiOutputDevice::followSoundingNotes (const juce::MidiMessage& m)
+{
+    if (m.isNoteOnOrOff() || m.isAllNotesOff() || m.isAllSoundOff())
+    {
+        auto& channel = soundingNotes[(size_t) juce::jlimit (1, 16, m.getChannel()) - 1];
+        if (m.isNoteOn())
+            channel.set ((size_t) m.getNoteNumber());
+        else if (m.isNoteOff())
+            channel.reset ((size_t) m.getNoteNumber());
+        else
+            channel.reset();
+    }
 }
 
 void MidiOutputDevice::setEnabled (bool shouldBeEnabled)
@@ -180,7 +210,31 @@ void MidiOutputDevice::sendMessageNow (const juce::MidiMessage& m)
 {
     const juce::ScopedLock sl (portLock);
     if (port != nullptr && enabled.load())
+    {
         port->sendMessageNow (m);
+        followSoundingNotes (m);
+    }
+}
+
+void MidiOutputDevice::queueAfterAudio (const juce::MidiMessage& m)
+{
+    const juce::ScopedLock sl (afterAudioLock);
+    afterAudio.push_back ({ numQueuedByAudio.load(), m });
+}
+
+void MidiOutputDevice::sendAfterAudioUpTo (juce::uint64 numTaken)
+{
+    std::vector<juce::MidiMessage> due;
+    {
+        const juce::ScopedLock sl (afterAudioLock);
+        while (! afterAudio.empty() && afterAudio.front().afterQueued <= numTaken)
+        {
+            due.push_back (afterAudio.front().message);
+            afterAudio.pop_front();
+        }
+    }
+    for (auto& m : due)
+        sendMessageNow (m);
 }
 
 bool MidiOutputDevice::queueMessage (const juce::MidiMessage& m, double timeMs) noexcept ZENDREL_NONBLOCKING
@@ -200,6 +254,7 @@ bool MidiOutputDevice::queueMessage (const juce::MidiMessage& m, double timeMs) 
     for (int i = 0; i < size; ++i)
         q.bytes[i] = m.getRawData()[i];
     fifo.finishedWrite (1);
+    numQueuedByAudio.fetch_add (1);
     return true;
 }
 
@@ -207,17 +262,20 @@ void MidiOutputDevice::sendDueMessages (double nowMs)
 {
     for (;;)
     {
+        sendAfterAudioUpTo (numTakenFromAudio);
         int start1, size1, start2, size2;
         fifo.prepareToRead (1, start1, size1, start2, size2);
         if (size1 + size2 < 1)
-            return;
+            break;
         const auto& q = queue[(size_t) (size1 > 0 ? start1 : start2)];
         if (q.timeMs > nowMs)
-            return;
+            break;
         const juce::MidiMessage m (q.bytes, q.size);
         fifo.finishedRead (1);
+        ++numTakenFromAudio;
         sendMessageNow (m);
     }
+    sendAfterAudioUpTo (numTakenFromAudio);
 }
 
 } // namespace engine

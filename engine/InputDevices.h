@@ -4,6 +4,8 @@
 #include "LevelMeasurer.h"
 #include "Realtime.h"
 #include <atomic>
+#include <bitset>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -152,7 +154,9 @@ private:
 };
 
 // A MIDI output port. sendMessageNow may be called from any thread but the audio thread; the
-// audio thread queues time-stamped messages that the engine's MIDI output thread sends.
+// audio thread queues time-stamped messages that the engine's MIDI output thread sends. Whenever
+// the port closes or changes (disabled, removed, plugged in again), every note it was sent and
+// still sounds first gets its note-off.
 class MidiOutputDevice
 {
 public:
@@ -172,6 +176,9 @@ public:
 
     // Audio thread: a short message to send at a time of juce::Time::getMillisecondCounterHiRes.
     bool queueMessage (const juce::MidiMessage&, double timeMs) noexcept ZENDREL_NONBLOCKING;
+    // Any other thread: a message sent right after everything the audio thread has queued so far
+    // (the note-offs of a graph that stopped being played).
+    void queueAfterAudio (const juce::MidiMessage&);
     // Output thread: sends what is due.
     void sendDueMessages (double nowMs);
 
@@ -182,6 +189,17 @@ private:
     std::atomic<bool> enabled { true };
     juce::CriticalSection portLock;
     std::unique_ptr<MidiOutputPort> port;
+    std::array<std::bitset<128>, 16> soundingNotes;   // sent through the port, under portLock
+
+    std::atomic<juce::uint64> numQueuedByAudio { 0 };
+    juce::uint64 numTakenFromAudio = 0;                 // output thread
+    struct AfterAudio
+    {
+        juce::uint64 afterQueued = 0;
+        juce::MidiMessage message;
+    };
+    juce::CriticalSection afterAudioLock;
+    std::deque<AfterAudio> afterAudio;
 
     struct Queued
     {
@@ -194,6 +212,9 @@ private:
     std::array<Queued, (size_t) queueSize> queue {};
 
     void openPort (bool shouldBeOpen);
+    void sendAfterAudioUpTo (juce::uint64 numTaken);
+    void followSoundingNotes (const juce::MidiMessage&);
+    void sendNoteOffsForSoundingNotes (MidiOutputPort&) const;
 
     JUCE_DECLARE_NON_COPYABLE (MidiOutputDevice)
 };

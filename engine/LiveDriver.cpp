@@ -7,7 +7,7 @@
 namespace engine
 {
 
-double LiveClock::editTimeAt (double sample) const noexcept
+double LiveClock::editTimeAt (double sample, int latency) const noexcept
 {
     if (timeline.numParts == 0 || ! (sampleRate > 0.0))
         return 0.0;
@@ -15,7 +15,10 @@ double LiveClock::editTimeAt (double sample) const noexcept
     while (part + 1 < timeline.numParts && sample >= timeline.parts[(size_t) part + 1].start)
         ++part;
     const auto& p = timeline.parts[(size_t) part];
-    return p.editTime + (playing ? (sample - p.start) / sampleRate : 0.0);
+    if (! playing)
+        return p.editTime - latency / sampleRate;
+    // In samples first: the end of one block and the start of the next are then the same number.
+    return (p.editSample + (sample - p.start) - latency) / sampleRate;
 }
 
 //==============================================================================
@@ -52,6 +55,8 @@ LiveDriver::LiveDriver()
 LiveDriver::~LiveDriver()
 {
     setLiveTarget (nullptr);
+    stopTimer();
+    runWaitingActions();
     outputThread->stopThread (1000);
     // What is still queued (note-offs of a context just let go of) leaves now.
     for (auto& o : outputs)
@@ -63,19 +68,22 @@ LiveDriver::~LiveDriver()
 void LiveDriver::setMeteredInputs (const std::vector<std::shared_ptr<WaveInputDevice>>& inputs)
 {
     ENGINE_ASSERT_MESSAGE_THREAD;
-    std::unique_ptr<std::vector<std::shared_ptr<WaveInputDevice>>> old (
+    std::shared_ptr<std::vector<std::shared_ptr<WaveInputDevice>>> old (
         meteredInputs.exchange (new std::vector<std::shared_ptr<WaveInputDevice>> (inputs)));
-    waitForAudioCallbackPass();
+    afterAudioPass ([old] {});
 }
 
 void LiveDriver::setMidiOutputs (const std::vector<std::shared_ptr<MidiOutputDevice>>& newOutputs)
 {
     ENGINE_ASSERT_MESSAGE_THREAD;
-    std::unique_ptr<std::vector<std::shared_ptr<MidiOutputDevice>>> old (
+    std::shared_ptr<std::vector<std::shared_ptr<MidiOutputDevice>>> old (
         audioThreadOutputs.exchange (new std::vector<std::shared_ptr<MidiOutputDevice>> (newOutputs)));
-    waitForAudioCallbackPass();
-    const juce::ScopedLock sl (outputListLock);
-    outputs = newOutputs;
+    afterAudioPass ([old] {});
+    std::vector<std::shared_ptr<MidiOutputDevice>> gone;
+    {
+        const juce::ScopedLock sl (outputListLock);
+        gone = std::exchange (outputs, newOutputs);
+    }
 }
 
 //==============================================================================
@@ -83,8 +91,11 @@ void LiveDriver::attachContext (TransportControl& transport, EditPlaybackContext
 {
     context.setMidiOutputSink (this);
     context.setDrivenFromAnotherThread (running.load());
-    setLiveTarget (new LiveTarget { &transport, &context });
+    auto& edit = transport.getEdit();
+    setLiveTarget (new LiveTarget { &transport, &context, &edit.getClickSettings(), &edit.getTempoSequence() });
 }
+
+
 
 void LiveDriver::detachContext (TransportControl& transport)
 {
@@ -95,40 +106,83 @@ void LiveDriver::detachContext (TransportControl& transport)
 void LiveDriver::setLiveTarget (LiveTarget* t)
 {
     ENGINE_ASSERT_MESSAGE_THREAD;
-    // Nothing is played while the outgoing context releases its MIDI notes: until the next
-    // target is in place, this thread is the only one queueing MIDI output.
-    std::unique_ptr<LiveTarget> old (liveTarget.exchange (nullptr));
-    waitForAudioCallbackPass();
-    if (old != nullptr && (t == nullptr || t->context != old->context))
+    std::shared_ptr<LiveTarget> old (liveTarget.exchange (t));
+    if (old == nullptr)
+        return;
+    const bool contextLeaves = t == nullptr || t->context != old->context;
+
+    // Once the audio thread has left it, the outgoing context releases what it left sounding.
+    afterAudioPass ([this, old, contextLeaves]
     {
+        if (! contextLeaves)
+            return;
         old->context->setDrivenFromAnotherThread (false);
 
-        // Queued behind whatever the audio thread queued before, so sent after it.
-        struct ReleaseNow : MidiOutputSink
+        // Sent after whatever the audio thread queued before, whoever plays meanwhile.
+        struct ReleaseAfterAudio : MidiOutputSink
         {
-            explicit ReleaseNow (std::vector<std::shared_ptr<MidiOutputDevice>>* o) : list (o) {}
+            explicit ReleaseAfterAudio (std::vector<std::shared_ptr<MidiOutputDevice>>* o) : list (o) {}
             void sendBlock (const juce::String& device, const MidiMessageArray& midi, int, double) noexcept override
             {
                 if (list != nullptr)
                     for (auto& o : *list)
                         if (o->getName() == device)
                             for (auto& m : midi)
-                                o->queueMessage (m, juce::Time::getMillisecondCounterHiRes());
+                                o->queueAfterAudio (m);
             }
             std::vector<std::shared_ptr<MidiOutputDevice>>* list;
-        } releaseNow (audioThreadOutputs.load());
-        old->context->releaseMidiOutputs (releaseNow);
-    }
-    liveTarget.store (t);
+        } release (audioThreadOutputs.load());
+        old->context->releaseMidiOutputs (release);
+    });
 }
 
-void LiveDriver::waitForAudioCallbackPass() const
+//==============================================================================
+void LiveDriver::afterAudioPass (std::function<void()> action)
 {
-    const auto c = callbackCounter.load();
-    if ((c & 1u) == 0)
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    // Orders whatever the caller unlinked before the look at the counter: a callback that
+    // starts after it can no longer reach what the action lets go of.
+    std::atomic_thread_fence (std::memory_order_seq_cst);
+    waitingActions.push_back ({ callbackCounter.load(), std::move (action) });
+    runPassedActions();
+    if (! waitingActions.empty() && ! isTimerRunning())
+        startTimer (5);
+}
+
+void LiveDriver::runPassedActions()
+{
+    // An action may hand over another one (a context freeing its plans): it joins the queue.
+    if (std::exchange (runningActions, true))
         return;
-    for (int i = 0; i < 2000 && callbackCounter.load() == c; ++i)
-        juce::Thread::sleep (1);
+    for (;;)
+    {
+        const auto now = callbackCounter.load();
+        if (waitingActions.empty())
+            break;
+        auto& next = waitingActions.front();
+        // Even: no callback was under way. Changed: the one that was has returned since.
+        if ((next.callbackMark & 1u) != 0 && next.callbackMark == now)
+            break;
+        auto action = std::move (next.action);
+        waitingActions.pop_front();
+        action();
+    }
+    runningActions = false;
+}
+
+void LiveDriver::runWaitingActions()
+{
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    for (auto& a : waitingActions)
+        a.callbackMark = 0;
+    runPassedActions();
+}
+
+void LiveDriver::timerCallback()
+{
+    runPassedActions();
+    if (waitingActions.empty())
+        stopTimer();
 }
 
 void LiveDriver::followDeviceFormat (double rate, int block)
@@ -138,22 +192,69 @@ void LiveDriver::followDeviceFormat (double rate, int block)
 }
 
 //==============================================================================
-bool LiveDriver::readClock (LiveClock& out) const noexcept
+bool LiveDriver::tryReadClock (LiveClock& out, int& copy, int& counter) const noexcept
 {
-    int counter = 0;
-    return publishedClock.readWithAttempts (out, counter, 3);
+    copy = publishedClockIndex.load();
+    return publishedClocks[(size_t) copy].tryRead (out, counter);
+}
+
+bool LiveDriver::isClockStill (int copy, int counter) const noexcept
+{
+    return publishedClockIndex.load() == copy && publishedClocks[(size_t) copy].readCounter() == counter;
 }
 
 double LiveDriver::getLiveEditTime (const TransportControl& transport) const noexcept
 {
+    // What this thread read last of that transport: were every try to fail, it goes on from
+    // there rather than from the transport's position, which is where the block being rendered
+    // ends.
+    thread_local struct { const LiveDriver* driver = nullptr; LiveClock clock; } lastRead;
+
+    // A try fails only when the copy it reads is being written again, i.e. two callbacks
+    // published during it: the other copy is whole meanwhile.
     LiveClock c;
-    if (! running.load() || ! readClock (c) || c.transport != &transport || ! c.playing || ! (c.sampleRate > 0.0))
-        return transport.getPosition();
+    bool found = false;
+    for (int attempt = 0; attempt < 64 && ! found; ++attempt)
+    {
+        int copy = 0, counter = 0;
+        if (! tryReadClock (c, copy, counter))
+            continue;
+        if (running.load() && c.transport == &transport)
+        {
+            lastRead = { this, c };
+            found = true;
+            break;
+        }
+        // The device does not play it, as far as the latest callback tells: its position, unless
+        // a callback has started playing it meanwhile (the position moves on before the clock of
+        // that first block is out; a clock saying so is published before).
+        const auto position = transport.getPosition();
+        if (isClockStill (copy, counter))
+            return position;
+    }
+    if (! found)
+    {
+        if (lastRead.driver != this || lastRead.clock.transport != &transport)
+            return transport.getPosition();
+        c = lastRead.clock;
+    }
+
+    if (! c.playing || ! (c.sampleRate > 0.0))
+        return c.editTimeAt (0.0);
 
     // The sample the device is at now, within the latest callback's block; what the player
-    // hears is that much older as the device's output latency.
+    // hears is that much older as the device's output latency, and never older than where
+    // playback last started.
     const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - c.callbackStartMs) * c.sampleRate / 1000.0;
-    return c.editTimeAt (juce::jlimit (0.0, (double) c.numSamples, elapsed)) - c.outputLatency / c.sampleRate;
+    return std::max (c.editTimeAt (juce::jlimit (0.0, (double) c.numSamples, elapsed), c.outputLatency),
+                     c.resumeEditSample / c.sampleRate);
+}
+
+void LiveDriver::publishClock() noexcept ZENDREL_NONBLOCKING
+{
+    const int next = 1 - publishedClockIndex.load (std::memory_order_relaxed);
+    publishedClocks[(size_t) next].write (clock);
+    publishedClockIndex.store (next);
 }
 
 void LiveDriver::sendBlock (const juce::String& deviceName, const MidiMessageArray& midi, int blockOffset,
@@ -232,7 +333,7 @@ void LiveDriver::processAudio (const float* const* inputs, int numInputs, float*
         clock.transport = nullptr;
         clock.playing = false;
         clock.timeline = {};
-        publishedClock.write (clock);
+        publishClock();
         for (int ch = 0; ch < numOutputs; ++ch)
             if (outputs[ch] != nullptr)
                 juce::FloatVectorOperations::clear (outputs[ch], numSamples);
@@ -241,11 +342,26 @@ void LiveDriver::processAudio (const float* const* inputs, int numInputs, float*
     {
         // The clock is published before rendering, so that MIDI arriving during the callback
         // is stamped from this block's start, never from the previous one's.
-        clock.transport = target->transport;
         clock.sampleRate = target->context->getSampleRate();
+        if (clock.transport != target->transport)
+        {
+            // The first block for this transport: its position moves on while the block is
+            // planned, so a clock saying where it stands now goes out first.
+            const auto position = target->transport->getPosition();
+            clock.transport = target->transport;
+            clock.playing = false;
+            clock.timeline = {};
+            clock.timeline.numParts = 1;
+            clock.timeline.parts[0] = { 0, numSamples, position, false, position * clock.sampleRate };
+            clock.resumeEditSample = position * clock.sampleRate;
+            publishClock();
+        }
         clock.timeline = target->context->planBlock (numSamples);
         clock.playing = clock.timeline.playing;
-        publishedClock.write (clock);
+        for (int i = 0; i < clock.timeline.numParts; ++i)
+            if (const auto& part = clock.timeline.parts[(size_t) i]; part.allNotesOff)
+                clock.resumeEditSample = part.editSample;
+        publishClock();
 
         target->context->renderBlock (outputs, numOutputs, clock.timeline);
         addClicks (*target, outputs, numOutputs, numSamples);
@@ -257,12 +373,12 @@ void LiveDriver::processAudio (const float* const* inputs, int numInputs, float*
 
 void LiveDriver::addClicks (const LiveTarget& target, float* const* outputs, int numOutputs, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
-    auto& edit = target.transport->getEdit();
+    const auto& settings = *target.click;
     const bool recording = target.transport->isRecording();
     const double punchIn = target.transport->getRecordPunchIn();
     const int clickChannels = juce::jmin (2, numOutputs);
-    const bool metronome = edit.clickTrackEnabled.load() && (! edit.clickTrackRecordingOnly.load() || recording);
-    const auto bpm = edit.getTempoSequence().getBpm();
+    const bool metronome = settings.enabled.load() && (! settings.recordingOnly.load() || recording);
+    const auto bpm = target.tempo->getBpm();
     const auto& timeline = clock.timeline;
 
     if (! timeline.playing)
@@ -278,7 +394,7 @@ void LiveDriver::addClicks (const LiveTarget& target, float* const* outputs, int
         const bool countIn = recording && part.editTime < punchIn;
         if (metronome || countIn)
             click.addClicks (outputs, clickChannels, part.start, part.length, part.editTime, bpm,
-                             edit.clickTrackEmphasiseBars.load(), metronome ? std::numeric_limits<double>::infinity() : punchIn);
+                             settings.emphasiseBars.load(), metronome ? std::numeric_limits<double>::infinity() : punchIn);
         else
             click.continueClick (outputs, clickChannels, part.start, part.length);
     }

@@ -6,7 +6,9 @@
 #include "Realtime.h"
 #include "SequenceLockedRecord.h"
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -27,16 +29,24 @@ struct LiveClock
     bool playing = false;
     const void* transport = nullptr;  // whose edit time this is; null when nothing is attached
     BlockTimeline timeline;
+    // Where playback last started, jumped or wrapped, in samples: until the audio played from
+    // there is heard, what is heard counts as being there.
+    double resumeEditSample = 0.0;
 
-    // Edit time of a (fractional) sample of the callback's block.
-    double editTimeAt (double sample) const noexcept;
+    // Edit time of a (fractional) sample of the callback's block, less `latency` samples. For a
+    // contiguous play it never decreases from one sample to a later one, across blocks too.
+    double editTimeAt (double sample, int latency = 0) const noexcept;
 };
+
+struct ClickSettings;
+class TempoSequence;
 
 // The live audio callback of the device: plays the playback context of one transport, meters
 // the wave inputs, adds the click, routes MIDI-output tracks to the MIDI outputs (sent on time
 // by its own thread) and keeps the live clock.
 class LiveDriver : public MidiOutputSink,
-                   private juce::AudioIODeviceCallback
+                   private juce::AudioIODeviceCallback,
+                   private juce::Timer
 {
 public:
     LiveDriver();
@@ -59,9 +69,16 @@ public:
 
     bool isDeviceRunning() const noexcept { return running.load(); }
 
-    // Returns once no audio callback that began before the call is still running; does not
-    // wait for a device that is not inside a callback.
-    void waitForAudioCallbackPass() const;
+    // Message thread: runs the action once no audio callback that was under way at the call is
+    // still running: at once when none is, else on the message thread after that callback has
+    // returned (however long it stays), or when the device is closed. This is how whatever the
+    // audio thread may still be using is let go of: nothing here ever waits for the audio thread.
+    // Actions run in the order they were handed over.
+    void afterAudioPass (std::function<void()> action);
+    // Message thread, once no callback can run (the device is closed): runs every waiting action.
+    void runWaitingActions();
+    // Message thread: runs the waiting actions whose callback has returned (a timer does it too).
+    void runPassedActions();
 
     // The input of the block being processed (audio thread only).
     struct LiveInput
@@ -74,10 +91,9 @@ public:
     const LiveInput& getLiveInput() const noexcept { return liveInput; }
 
     // Any thread: the edit time the player of that transport hears now, which MIDI played now
-    // belongs to. The transport's position when the device does not play it.
+    // belongs to. The transport's position when the device does not play it. While the device
+    // plays on, one thread's readings never go back (a jump or a loop aside).
     double getLiveEditTime (const TransportControl&) const noexcept;
-    // Any thread: the clock of the latest callback (false when it was being written, three times).
-    bool readClock (LiveClock&) const noexcept;
 
     // Audio thread: queues a track's MIDI for the output with that name, to be sent when the
     // audio of the same samples is heard.
@@ -89,23 +105,39 @@ public:
                        int numSamples) noexcept ZENDREL_NONBLOCKING;
 
 private:
+    // What the audio thread reaches of the transport it plays; taken when the context is
+    // attached, so that the callback never goes through the edit itself.
     struct LiveTarget
     {
         TransportControl* transport = nullptr;
         EditPlaybackContext* context = nullptr;
+        const ClickSettings* click = nullptr;
+        const TempoSequence* tempo = nullptr;
     };
 
     std::atomic<LiveTarget*> liveTarget { nullptr };
     std::atomic<std::vector<std::shared_ptr<WaveInputDevice>>*> meteredInputs { nullptr };
     std::atomic<std::vector<std::shared_ptr<MidiOutputDevice>>*> audioThreadOutputs { nullptr };
-    mutable std::atomic<juce::uint32> callbackCounter { 0 };
+    // Odd while a callback runs.
+    std::atomic<juce::uint32> callbackCounter { 0 };
     std::atomic<bool> running { false };
     std::atomic<int> deviceInputLatency { 0 }, deviceOutputLatency { 0 };
     double deviceRate = 0.0;
     LiveInput liveInput;
     LiveClock clock;                               // audio thread
-    SequenceLockedRecord<LiveClock> publishedClock;
+    // Two copies, published in turn: a reader always finds the latest whole one.
+    std::array<SequenceLockedRecord<LiveClock>, 2> publishedClocks;
+    std::atomic<int> publishedClockIndex { 0 };
     ClickGenerator click;
+
+    // Message thread: actions waiting for the callback under way when they were handed over.
+    struct WaitingAction
+    {
+        juce::uint32 callbackMark = 0;
+        std::function<void()> action;
+    };
+    std::deque<WaitingAction> waitingActions;
+    bool runningActions = false;
 
     // What the MIDI output thread sends from.
     juce::CriticalSection outputListLock;
@@ -120,6 +152,11 @@ private:
 
     void setLiveTarget (LiveTarget*);
     void addClicks (const LiveTarget&, float* const* outputs, int numOutputs, int numSamples) noexcept ZENDREL_NONBLOCKING;
+    void publishClock() noexcept ZENDREL_NONBLOCKING;
+    // One try at the latest whole clock, with the copy and the counter it was read at.
+    bool tryReadClock (LiveClock&, int& copy, int& counter) const noexcept;
+    bool isClockStill (int copy, int counter) const noexcept;
+    void timerCallback() override;
 
     JUCE_DECLARE_NON_COPYABLE (LiveDriver)
 };
@@ -138,6 +175,8 @@ public:
         else
             driver.detachContext (transport);
     }
+
+    void afterAudioPass (std::function<void()> action) override { driver.afterAudioPass (std::move (action)); }
 
 private:
     LiveDriver& driver;

@@ -47,7 +47,7 @@ void SoundingNotes::release (MidiMessageArray& dest) noexcept
 }
 
 RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, const RenderPlan* previous)
-    : edit (e), sampleRate (rate), maxBlockSize (blockSize), rendering (isRendering), builtAfter (previous)
+    : edit (e), tempo (e.getTempoSequence()), sampleRate (rate), maxBlockSize (blockSize), rendering (isRendering), builtAfter (previous)
 {
     clipScratch = std::make_unique<ClipScratch> (maxBlockSize);
     const int numTracks = edit.getNumAudioTracks();
@@ -337,7 +337,7 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         {
             for (auto& wp : n.waveClips)
                 wp->addTo (n.buffer, channels, numSamples, t0);
-            const auto bpm = edit.getTempoSequence().getBpm();
+            const auto bpm = tempo.getBpm();
             for (auto& mp : n.midiClips)
                 mp->render (midi, numSamples, t0, sampleRate, bpm);
         }

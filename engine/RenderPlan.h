@@ -4,6 +4,7 @@
 #include "ClipReadAhead.h"
 #include "InputDeviceInstance.h"
 #include "MidiClipPlayer.h"
+#include "TempoSequence.h"
 #include "WaveClipPlayer.h"
 #include <memory>
 #include <vector>
@@ -91,6 +92,7 @@ public:
 
 private:
     Edit& edit;
+    const TempoSequence& tempo;   // read on the audio thread, never through the edit
     const double sampleRate;
     const int maxBlockSize;
     const bool rendering;

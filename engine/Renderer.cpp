@@ -212,6 +212,24 @@ void addTpdfDither (juce::AudioBuffer<float>& buffer, int numSamples, juce::Rand
     }
 }
 
+// The callback under way when the live graph was stopped may still be inside its plugins, which
+// the render is about to prepare and play: it has them once that callback has returned. A device
+// stalled inside them for longer fails the render rather than sharing a plugin between two threads.
+static bool waitUntilTheDeviceHasLeftTheLiveGraph (Edit& edit)
+{
+    auto& driver = edit.getEngine().getDeviceManager().getLiveDriver();
+    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+    for (;;)
+    {
+        driver.runPassedActions();
+        if (! edit.getTransport().isLiveGraphStillInUse())
+            return true;
+        if (juce::Time::getMillisecondCounterHiRes() > giveUpAt)
+            return false;
+        juce::Thread::sleep (1);
+    }
+}
+
 //==============================================================================
 juce::File Renderer::renderToFile (const juce::String& taskDescription, const RenderParameters& params)
 {
@@ -243,6 +261,11 @@ juce::File Renderer::renderToFile (const juce::String& taskDescription, const Re
     auto& edit = *params.edit;
     // The render uses the same plugins as live playback, so the live graph is stopped meanwhile.
     Edit::ScopedRenderStatus renderStatus (edit, true);
+    if (! waitUntilTheDeviceHasLeftTheLiveGraph (edit))
+    {
+        error = "The audio device is still inside the edit's live graph.";
+        return {};
+    }
 
     const auto target = params.destFile;
     if (! target.getParentDirectory().createDirectory())

@@ -83,13 +83,25 @@ void TransportControl::ensureContextAllocated (bool alwaysReallocate)
     freePlaybackContext();
     cancelPendingUpdate();
     useDeviceFormat();
-    context = std::make_unique<EditPlaybackContext> (edit, state, sampleRate, blockSize, false);
+    const bool deviceLeftThePrevious = contextsLeaving == 0 || driver == nullptr;
+    context = std::make_unique<EditPlaybackContext> (edit, state, sampleRate, blockSize, false, deviceLeftThePrevious);
+    const auto generation = ++contextGeneration;
     state.playing.store (wasPlaying);
-    if (driver != nullptr)
+    if (driver == nullptr)
+        return;
+
+    auto attach = [this, generation]
     {
+        if (context == nullptr || contextGeneration != generation)
+            return;   // freed meanwhile
+        context->preparePlugins();
         context->setDrivenFromAnotherThread (true);
         driver->attachContext (context.get());
-    }
+    };
+    if (deviceLeftThePrevious)
+        attach();
+    else
+        driver->afterAudioPass (attach);
 }
 
 void TransportControl::setContextDriver (PlaybackContextDriver* newDriver)
@@ -113,7 +125,19 @@ void TransportControl::freePlaybackContext()
     stopRecording (false);
     state.playing.store (false);
     if (driver != nullptr)
+    {
+        // A callback may still be inside it (a stalled device): it goes when that has returned.
         driver->attachContext (nullptr);
+        ++contextsLeaving;
+        std::shared_ptr<EditPlaybackContext> leaving (std::move (context));
+        driver->afterAudioPass ([this, leaving]() mutable
+        {
+            leaving->setDrivenFromAnotherThread (false);
+            leaving.reset();
+            --contextsLeaving;
+        });
+        return;
+    }
     context->setDrivenFromAnotherThread (false);
     context.reset();
 }

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -32,9 +33,13 @@ class PlaybackContextDriver
 {
 public:
     virtual ~PlaybackContextDriver() = default;
-    // Message thread. With a context, start calling its process(); with null, stop, and return
-    // only when the audio thread no longer uses the previous context.
+    // Message thread. With a context, start calling its process(); with null, stop calling it.
+    // The audio thread may still be inside the previous context when this returns.
     virtual void attachContext (EditPlaybackContext*) = 0;
+    // Message thread: runs the action once the audio thread can no longer be inside a context
+    // attached before the call. By default at once, for a driver whose attachContext returns
+    // only when the previous context is no longer in use.
+    virtual void afterAudioPass (std::function<void()> action) { action(); }
 };
 
 // Play, stop, position and loop of one edit, and its playback context.
@@ -76,15 +81,21 @@ public:
     // The live driver of this edit's contexts; null for none (tests, offline use).
     void setContextDriver (PlaybackContextDriver*);
 
+    // A context freed while the live device may still be inside it (a stalled callback) goes
+    // once the device has left it; a context allocated meanwhile prepares its plugins and is
+    // played only then, since the two share them.
     void ensureContextAllocated (bool alwaysReallocate = false);
     void freePlaybackContext();
     bool isPlayContextActive() const noexcept { return context != nullptr; }
+    // Message thread: a context freed earlier may still be in use by the live device.
+    bool isLiveGraphStillInUse() const noexcept { return contextsLeaving > 0; }
     EditPlaybackContext* getCurrentPlaybackContext() const noexcept { return context.get(); }
 
     // Rebuilds the render plan of the context, if any: now when `now`, else asynchronously.
     void editStructureChanged (bool now);
-    // Runs a pending asynchronous rebuild at once.
+    // Runs a pending asynchronous rebuild at once, or drops it.
     void dispatchPendingUpdates();
+    void cancelPendingUpdates() { cancelPendingUpdate(); }
 
     PlayState& getPlayState() noexcept { return state; }
 
@@ -103,6 +114,8 @@ private:
     double sampleRate = 44100.0;
     int blockSize = 512;
     PlaybackContextDriver* driver = nullptr;
+    int contextsLeaving = 0;             // freed, the device may still be inside
+    juce::uint32 contextGeneration = 0;  // one more for every context allocated
 
     void handleAsyncUpdate() override;
 

@@ -8,17 +8,30 @@ jobs=${2:-$(nproc)}
 jack_pid=""
 display_pids=()
 cleanup() {
-  [ -n "$jack_pid" ] && kill "$jack_pid" 2>/dev/null
+  if [ -n "$jack_pid" ]; then
+    kill "$jack_pid" 2>/dev/null
+    wait "$jack_pid" 2>/dev/null
+  fi
   [ ${#display_pids[@]} -gt 0 ] && kill "${display_pids[@]}" 2>/dev/null
   true
 }
 trap cleanup EXIT
 
-if command -v jackd >/dev/null 2>&1 && ! pgrep -x jackd >/dev/null 2>&1; then
+# A JACK server of this run's own, named so that no other user's or run's server stands in for
+# it; the tests reach it through JACK_DEFAULT_SERVER and never start one themselves. The run
+# asks for it: a live JACK test that finds no server fails instead of skipping.
+export ZENDREL_REQUIRE_JACK=1
+export JACK_NO_START_SERVER=1
+if command -v jackd >/dev/null 2>&1; then
   export JACK_NO_AUDIO_RESERVATION=1
-  jackd --no-realtime -d dummy -r 48000 -p 256 >/tmp/zendrel-jackd.log 2>&1 &
+  export JACK_DEFAULT_SERVER="zendrel-tests-$$-$RANDOM"
+  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 >"$build_dir/jackd.log" 2>&1 &
   jack_pid=$!
-  sleep 1
+  if ! jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 10 >/dev/null 2>&1; then
+    echo "The JACK server did not start (see $build_dir/jackd.log): the live JACK tests will fail." >&2
+  fi
+else
+  echo "jackd is not installed (scripts/install-deps.sh installs it): the live JACK tests will fail." >&2
 fi
 
 ctest_command=(ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" --timeout 900)

@@ -38,7 +38,7 @@ TEST_P (TakeOnThreeTracks, BecomesThreeClipsAtThePunchInAndLeavesTheOtherClipsAl
 {
     auto* m = makeTakeMain (GetParam());
     if (m == nullptr)
-        GTEST_SKIP() << "no JACK server answers";
+        ZENDREL_SKIP_WITHOUT_JACK ("no JACK server answers");
 
     const auto inputs = monoInputs (2);
     ASSERT_EQ (inputs.size(), 2) << inputs.joinIntoString (", ");
@@ -70,15 +70,28 @@ TEST_P (TakeOnThreeTracks, BecomesThreeClipsAtThePunchInAndLeavesTheOtherClipsAl
     EXPECT_EQ (take()->limitSeconds, 4.0) << "the earlier clip ends the free zone";
     EXPECT_TRUE (m->isTakeBusy());
 
+    // A live device's callbacks keep their own pace, however slow this thread is: the note is
+    // played once the player hears the take under way, and the take is looked at once it holds it.
+    auto& driver = m->getEngine().getDeviceManager().getLiveDriver();
+    const auto heard = [&] { return driver.getLiveEditTime (transport()); };
+    const auto tickUntil = [&] (const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && ! done(); ++i)
+            tick (tickSeconds, constantInput);
+        return done();
+    };
     for (int i = 0; i < 6; ++i)
         tick (tickSeconds, constantInput);
+    ASSERT_TRUE (tickUntil ([&] { return heard() > punchIn + 0.1; }));
     enginetest::sendFromPort (*midi, keys, noteOn (64, 90));
+    const auto noteOnHeardAt = heard();
     for (int i = 0; i < 6; ++i)
         tick (tickSeconds, constantInput);
+    ASSERT_TRUE (tickUntil ([&] { return heard() > noteOnHeardAt + 0.1; }));
     enginetest::sendFromPort (*midi, keys, noteOff (64));
     tick (tickSeconds, constantInput);
-
     ASSERT_EQ (take()->tracks.size(), 3u);
+    ASSERT_TRUE (tickUntil ([&] { return take()->tracks[0].capturing && take()->tracks[2].notes.size() == 1u; }));
+
     EXPECT_TRUE (take()->tracks[0].capturing);
     EXPECT_NE (take()->tracks[0].audioThumbnail, nullptr) << "the live waveform";
     ASSERT_EQ (take()->tracks[2].notes.size(), 1u) << "the live note";

@@ -268,7 +268,7 @@ TEST_P (TrackInputsOnDevice, ArmingAndMonitoringOpenTheFirstMonoInput)
 {
     auto* m = makeTakeMain (GetParam());
     if (m == nullptr)
-        GTEST_SKIP() << "no JACK server answers";
+        ZENDREL_SKIP_WITHOUT_JACK ("no JACK server answers");
     const auto inputs = monoInputs (1);
     if (inputs.isEmpty())
         GTEST_SKIP() << "the device has no input";

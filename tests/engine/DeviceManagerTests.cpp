@@ -191,8 +191,10 @@ TEST (DeviceManager, MidiOutputsAreFoundByNameAndSendFromManyThreads)
     EXPECT_EQ (t.midi->overlaps.load(), 0) << "sends to one port never overlap";
 
     synth->setEnabled (false);
+    const auto released = t.midi->sent.size() - 800u;
+    EXPECT_EQ (released, 4u * 128u) << "a note-off for each note left sounding";
     synth->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
-    EXPECT_EQ (t.midi->sent.size(), 800u);
+    EXPECT_EQ (t.midi->sent.size(), 800u + released);
 }
 
 TEST (DeviceManager, ArmingRules)

@@ -4,7 +4,9 @@
 #include <engine/DeviceManager.h>
 #include <engine/Edit.h>
 #include <engine/InputDeviceInstance.h>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace enginetest
@@ -263,6 +265,22 @@ public:
     int inputLatency = 0, outputLatency = 0;
 };
 
+// Whether the run started a JACK server for its live tests (scripts/run-tests.sh says so): a
+// live JACK test that finds none then fails; run on its own it skips.
+inline bool isJackServerRequired()
+{
+    const auto* v = std::getenv ("ZENDREL_REQUIRE_JACK");
+    return v != nullptr && *v != 0 && std::string (v) != "0";
+}
+
+#define ZENDREL_SKIP_WITHOUT_JACK(why)                                                                  \
+    do                                                                                                  \
+    {                                                                                                   \
+        if (::enginetest::isJackServerRequired())                                                       \
+            FAIL() << "The run started a JACK server, but " << (why);                                 \
+        GTEST_SKIP() << "Live JACK test skipped: " << (why);                                            \
+    } while (false)
+
 inline DummyAudioDevice* getDummyDevice (engine::DeviceManager& dm)
 {
     return dynamic_cast<DummyAudioDevice*> (dm.deviceManager.getCurrentAudioDevice());
@@ -314,12 +332,13 @@ public:
 // An engine with a dummy audio device (4 inputs, 48 kHz, 256-sample blocks) and fake MIDI ports.
 struct LiveTestEngine : public TestEngine
 {
-    explicit LiveTestEngine (bool openDevice = true, int numInputs = 4, int inputLatency = 0, int outputLatency = 0)
+    explicit LiveTestEngine (bool openDevice = true, int numInputs = 4, int inputLatency = 0, int outputLatency = 0,
+                             int blockSize = 256)
     {
         midi = std::make_shared<FakeMidiBackend::State>();
         midi->inputs = ports ({ { "Keys", "20:0" }, { "Pads", "24:0" } });
         midi->outputs = ports ({ { "Synth Out", "28:0" } });
-        auto audio = std::make_unique<DummyAudioBackend> (numInputs);
+        auto audio = std::make_unique<DummyAudioBackend> (numInputs, 48000.0, blockSize);
         audio->inputLatency = inputLatency;
         audio->outputLatency = outputLatency;
         engine.setDeviceBackends (std::move (audio), std::make_unique<FakeMidiBackend> (midi));

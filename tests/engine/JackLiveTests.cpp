@@ -1,5 +1,5 @@
-// Live runs on a JACK server (the CI starts one with its dummy driver). Skipped when no JACK
-// server answers.
+// Live runs on a JACK server (the test run starts one with its dummy driver). Without a server
+// they fail when the run started one, and skip when run on their own.
 #include "DeviceTestSupport.h"
 
 using namespace enginetest;
@@ -60,7 +60,7 @@ namespace
 }
 
 #define SKIP_WITHOUT_JACK(t) \
-    if (! (t).available) GTEST_SKIP() << "Live JACK test skipped: " << (t).whyNot
+    if (! (t).available) ZENDREL_SKIP_WITHOUT_JACK ((t).whyNot)
 
 TEST (JackLive, PlayStopSeekAndLoop)
 {
