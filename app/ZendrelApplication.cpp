@@ -123,6 +123,7 @@ void ZendrelApplication::initialise (const juce::String& commandLine)
     runStartup (commandLine, startup);
     if (mainWindow == nullptr)
         return;
+    queuedEventsWatch = std::make_unique<QueuedWindowEventsWatch>();
 
     // Both arrive on other threads; the window acts on the message thread.
     platform::setHandOverHandler ([] (const juce::String& handedOver) {
@@ -141,6 +142,7 @@ void ZendrelApplication::shutdown()
 {
     platform::stopRoutingQuitSignals();
     platform::stopAcceptingHandOvers();
+    queuedEventsWatch.reset();
     mainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     closeInterfaceSettings();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/QueuedWindowEvents.h"
 #include "language/InterfaceLanguage.h"
 #include "views/InterfaceLookAndFeel.h"
 
@@ -76,6 +77,7 @@ private:
     // Declared first, so that it outlives every window drawn with it.
     InterfaceLookAndFeel lookAndFeel;
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<QueuedWindowEventsWatch> queuedEventsWatch;
 
     class Startup;
 };

@@ -122,7 +122,8 @@ TEST_F (TakeAfterKill, ArmRecordKillRestartRestaurerAndTheClipIsThere)
     const auto& clip = restored.tracks[0].clips[0];
     EXPECT_EQ (clip.source.getParentDirectory(), media);
     EXPECT_EQ (clip.startSeconds, 0.0);
-    EXPECT_GE (clip.durationSeconds, (double) samples / 48000.0);
+    // Every sample the header counted, within the rounding of a document's number.
+    EXPECT_GE (clip.durationSeconds * 48000.0, (double) samples - 0.01);
 }
 } // namespace
 } // namespace zendrel::e2e
