@@ -275,6 +275,7 @@ void pruneStandaloneGrooveboxTrackIds (juce::StringArray& ids, const pedagogical
 EditRebuildResult buildEditFromProject (engine::Engine& engine, pedagogical::ProjectModel& model, const juce::File& mediaFolder,
                                         const juce::StringArray& standaloneGrooveboxTrackIds)
 {
+    engine::AudioFileCache::ScopedVersionSnapshot fileVersions (engine.getAudioFileCache());
     EditRebuildResult result;
     result.mediaFolderWritable = prepareMediaFolder (mediaFolder);
     result.edit = engine::createEmptyEdit (engine, mediaFolder.getChildFile (sessionEditFileName));

@@ -96,11 +96,33 @@ AudioFileCache::FileVersion AudioFileCache::versionOf (const juce::File& file)
     return { (juce::int64) st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec, (juce::int64) st.st_size };
 }
 
+AudioFileCache::ScopedVersionSnapshot::ScopedVersionSnapshot (AudioFileCache& c) : cache (c)
+{
+    ENGINE_ASSERT_MESSAGE_THREAD;
+    ++cache.snapshotDepth;
+}
+
+AudioFileCache::ScopedVersionSnapshot::~ScopedVersionSnapshot()
+{
+    if (--cache.snapshotDepth == 0)
+        cache.snapshot.clear();
+}
+
+AudioFileCache::FileVersion AudioFileCache::currentVersion (const juce::String& key, const juce::File& file)
+{
+    if (snapshotDepth == 0)
+        return versionOf (file);
+    auto [it, added] = snapshot.try_emplace (key);
+    if (added)
+        it->second = versionOf (file);
+    return it->second;
+}
+
 std::shared_ptr<MappedAudioSource> AudioFileCache::getSource (const juce::File& file)
 {
     ENGINE_ASSERT_MESSAGE_THREAD;
     const auto key = file.getFullPathName();
-    const auto version = versionOf (file);
+    const auto version = currentVersion (key, file);
     if (version.size < 0)
         return {};
 
@@ -119,7 +141,7 @@ AudioFileInfo AudioFileCache::readInfo (const juce::File& file)
 {
     ENGINE_ASSERT_MESSAGE_THREAD;
     const auto key = file.getFullPathName();
-    const auto version = versionOf (file);
+    const auto version = currentVersion (key, file);
     if (version.size < 0)
     {
         infos.erase (key);

@@ -4,6 +4,7 @@
 #include "Realtime.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
+#include <unordered_map>
 #include <memory>
 
 namespace engine
@@ -54,6 +55,20 @@ public:
     };
     static FileVersion versionOf (const juce::File&);
 
+    // While one lives, each file's version is asked of the system once: a rebuild asks for the
+    // same files several times per clip within a few milliseconds. Message thread only.
+    class ScopedVersionSnapshot
+    {
+    public:
+        explicit ScopedVersionSnapshot (AudioFileCache&);
+        ~ScopedVersionSnapshot();
+        ScopedVersionSnapshot (const ScopedVersionSnapshot&) = delete;
+        ScopedVersionSnapshot& operator= (const ScopedVersionSnapshot&) = delete;
+
+    private:
+        AudioFileCache& cache;
+    };
+
     // Where live playback reads clip audio ahead of the audio thread.
     juce::TimeSliceThread& getReadAheadThread();
 
@@ -62,6 +77,10 @@ private:
     std::unique_ptr<juce::TimeSliceThread> readAheadThread;
     std::map<juce::String, std::pair<FileVersion, std::weak_ptr<MappedAudioSource>>> sources;
     std::map<juce::String, std::pair<FileVersion, AudioFileInfo>> infos;
+    std::unordered_map<juce::String, FileVersion> snapshot;
+    int snapshotDepth = 0;
+
+    FileVersion currentVersion (const juce::String& key, const juce::File&);
 };
 
 } // namespace engine
