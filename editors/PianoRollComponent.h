@@ -212,6 +212,18 @@ private:
 
     pianoroll::ShapeSprites sprites;
 
+    // Scratch lists of one paint, kept to spare their allocations.
+    struct ShownNote
+    {
+        juce::Rectangle<int> bounds;
+        int velocity = 0;
+        bool selected = false, startHandle = false, endHandle = false;
+    };
+    std::vector<ShownNote> shownNotes;
+    std::vector<bool> noteSelected;   // per note of the clip
+    std::vector<pianoroll::PlacedSprite> placedStems;
+    std::vector<int> gridLineColumns;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollComponent)
 };
 

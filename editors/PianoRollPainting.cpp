@@ -6,7 +6,6 @@
 #include "model/VisibleNoteRange.h"
 
 #include <cmath>
-#include <tuple>
 #include <vector>
 
 namespace zendrel
@@ -38,8 +37,12 @@ bool worthComposing (int sprites, juce::Rectangle<int> area)
     return (juce::int64) sprites * 1500 > (juce::int64) area.getWidth() * area.getHeight();
 }
 
-// The lane's frame, reference and beat lines and labels: everything under its stems.
-void paintVelocityLaneBackground (juce::Graphics& g, const PianoRollView& view)
+// The editor's background, under everything else.
+const juce::Colour backgroundColour (0xff22262d);
+
+// The lane's frame, reference and beat lines, under its stems. They lie within a pixel of the
+// lane, where only the editor's background is painted before them.
+void paintVelocityLaneFrame (juce::Graphics& g, const PianoRollView& view)
 {
     const auto lane = velocityLaneBounds (view);
     const auto right = lane.getRight();
@@ -55,19 +58,22 @@ void paintVelocityLaneBackground (juce::Graphics& g, const PianoRollView& view)
         g.drawHorizontalLine (velocityToY (view, velocity), (float) keyboardWidth, (float) right);
     }
 
+    const juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (lane);
+
+    const auto first = (int) std::floor (view.viewStartBeat);
+    const auto last = (int) std::ceil (viewEndBeat (view));
+    for (int beat = first; beat <= last; ++beat)
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (lane);
-
-        const auto first = (int) std::floor (view.viewStartBeat);
-        const auto last = (int) std::ceil (viewEndBeat (view));
-        for (int beat = first; beat <= last; ++beat)
-        {
-            g.setColour (juce::Colour (beat % 4 == 0 ? 0xff4e5663 : 0xff303640));
-            g.drawVerticalLine (beatToX (view, beat), (float) lane.getY(), (float) lane.getBottom());
-        }
+        g.setColour (juce::Colour (beat % 4 == 0 ? 0xff4e5663 : 0xff303640));
+        g.drawVerticalLine (beatToX (view, beat), (float) lane.getY(), (float) lane.getBottom());
     }
+}
 
+// The lane's labels, left of it.
+void paintVelocityLaneLabels (juce::Graphics& g, const PianoRollView& view)
+{
+    const auto lane = velocityLaneBounds (view);
     const auto y127 = velocityToY (view, 127);
     const auto y64 = velocityToY (view, 64);
     g.setColour (juce::Colour (0xffd6c1ed));
@@ -93,14 +99,47 @@ void PianoRollComponent::paint (juce::Graphics& g)
     const auto bottom = gridBottom (view);
     const auto right = gridRight (view);
     const auto rowCentre = [&view, this] (int pitch) { return pitchToY (view, pitch) + rowHeight / 2.0; };
+    const auto clipBounds = g.getClipBounds();
 
     sprites.trim();
-    g.fillAll (juce::Colour (0xff22262d));
 
-    // Pitch rows, kept inside the grid's height.
+    // Which notes are selected, looked up once for the grid and the velocity lane.
+    noteSelected.assign (clip.notes.size(), false);
+    if (! selectedNoteIds.isEmpty())
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (keyboardWidth, gridTop, w - keyboardWidth, gh);
+        const NoteIdSet selected (selectedNoteIds);
+        for (size_t i = 0; i < clip.notes.size(); ++i)
+            noteSelected[i] = selected.contains (clip.notes[i].id);
+    }
+
+    // The notes on the grid's rows that reach the clip region, in the clip's order. A note's
+    // outline lies one pixel beyond its bounds.
+    shownNotes.clear();
+    for (size_t i = 0; i < clip.notes.size(); ++i)
+    {
+        const auto& note = clip.notes[i];
+        const auto rowTop = pitchToY (view, note.noteNumber);
+        if (rowTop >= bottom || rowTop + rowHeight <= gridTop)
+            continue;
+
+        const auto r = noteBounds (view, clip, note);
+        if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! r.expanded (1).intersects (clipBounds))
+            continue;
+
+        shownNotes.push_back ({ r, note.velocity, noteSelected[i], isStartEditable (view, clip, note),
+                                isEndEditable (view, clip, note) });
+    }
+
+    // Once there are many notes, the grid is composed off screen, where their pieces are copied
+    // without a call to the graphics context each; what lies under them there is painted into the
+    // compositor instead.
+    const auto grid = gridBounds (view).getIntersection (clipBounds);
+    const bool composeNotes = ShapeSprites::canCopyInto (g) && ! grid.isEmpty()
+                              && worthComposing ((int) shownNotes.size() * 3, grid);
+
+    const auto paintPitchRows = [&] (juce::Graphics& target) {
+        const juce::Graphics::ScopedSaveState state (target);
+        target.reduceClipRegion (keyboardWidth, gridTop, w - keyboardWidth, gh);
 
         for (int pitch = 127; pitch >= 0; --pitch)
         {
@@ -108,142 +147,185 @@ void PianoRollComponent::paint (juce::Graphics& g)
             if (top + rowHeight < gridTop || top > bottom)
                 continue;
 
-            g.setColour (juce::Colour (isBlackKey (pitch) ? 0xff1b1e24 : 0xff252a32));
-            g.fillRect (juce::Rectangle<float> ((float) keyboardWidth, (float) top, (float) gw, (float) rowHeight));
-            g.setColour (juce::Colour (0xff3b424c));
-            g.fillRect (keyboardWidth, top, w - keyboardWidth, 1);
+            target.setColour (juce::Colour (isBlackKey (pitch) ? 0xff1b1e24 : 0xff252a32));
+            target.fillRect (juce::Rectangle<float> ((float) keyboardWidth, (float) top, (float) gw, (float) rowHeight));
+            target.setColour (juce::Colour (0xff3b424c));
+            target.fillRect (keyboardWidth, top, w - keyboardWidth, 1);
         }
-    }
-
-    // Keyboard strip.
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (0, gridTop, keyboardWidth, gh);
-
-        const auto keyVisible = [&] (double centre) { return centre + rowHeight >= gridTop && centre - rowHeight <= bottom; };
-
-        for (int pitch = 127; pitch >= 0; --pitch)
-        {
-            const auto centre = rowCentre (pitch);
-            if (isBlackKey (pitch) || ! keyVisible (centre))
-                continue;
-
-            const auto above = nearestWhiteAbove (pitch);
-            const auto below = nearestWhiteBelow (pitch);
-            const auto keyTop = above < 0 ? (double) gridTop : (centre + rowCentre (above)) / 2.0;
-            const auto keyBottom = below < 0 ? (double) bottom : (centre + rowCentre (below)) / 2.0;
-            const auto height = juce::jmax (keyBottom - keyTop, 1.0);
-
-            g.setColour (juce::Colour (0xffe4e7eb));
-            g.fillRect (juce::Rectangle<double> (0.0, keyTop, (double) keyboardWidth, height).toFloat());
-            g.setColour (juce::Colour (0xff8e969f));
-            g.fillRect (juce::Rectangle<double> (0.0, keyTop + height - 1.0, (double) keyboardWidth, 1.0).toFloat());
-        }
-
-        const auto blackHeight = (float) juce::jmax (0.68 * rowHeight, 4.0);
-        for (int pitch = 127; pitch >= 0; --pitch)
-        {
-            const auto centre = rowCentre (pitch);
-            if (! isBlackKey (pitch) || ! keyVisible (centre))
-                continue;
-
-            const auto keyTop = (float) centre - blackHeight / 2.0f;
-            g.setColour (juce::Colours::black.withAlpha (0.28f));
-            g.fillRoundedRectangle (1.5f, keyTop + 0.8f, 46.08f, blackHeight, 1.5f);
-            g.setColour (juce::Colour (0xff20242a));
-            g.fillRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f);
-            g.setColour (juce::Colour (0xff090b0e));
-            g.drawRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f, 1.0f);
-            g.setColour (juce::Colour (0xff4a5059));
-            g.drawLine (2.0f, keyTop + 1.0f, 44.08f, keyTop + 1.0f, 1.0f);
-        }
-
-        g.setColour (juce::Colour (0xff8e969f));
-        g.drawVerticalLine (keyboardWidth - 1, (float) gridTop, (float) bottom);
-
-        g.setColour (juce::Colour (0xff171a1f));
-        g.setFont (juce::Font (9.0f));
-        for (int pitch = 0; pitch <= 127; pitch += 12)
-        {
-            const auto top = pitchToY (view, pitch);
-            if (top >= gridTop - rowHeight && top <= bottom)
-                g.drawText (noteName (pitch), juce::Rectangle<int> (48, top, 22, roundHalfEven (rowHeight)),
-                            juce::Justification::centred, false);
-        }
-    }
+    };
 
     // Grid lines and the ruler share the beats of the grid step.
     const auto step = gridStepBeats();
     const auto firstStep = (int) std::floor (viewStartBeat / step);
     const auto lastStep = (int) std::ceil (viewEndBeat (view) / step);
 
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (gridBounds (view));
+    const auto paintGridLines = [&] (juce::Graphics& target) {
+        const juce::Graphics::ScopedSaveState state (target);
+        target.reduceClipRegion (gridBounds (view));
 
         for (int i = firstStep; i <= lastStep; ++i)
         {
             const auto beat = i * step;
             const auto colour = isBarLine (beat, beatsPerBar) ? 0xff707987 : isWholeBeat (beat) ? 0xff444b56 : 0xff343a43;
-            g.setColour (juce::Colour ((juce::uint32) colour));
-            g.drawVerticalLine (beatToX (view, beat), (float) gridTop, (float) bottom);
+            target.setColour (juce::Colour ((juce::uint32) colour));
+            target.drawVerticalLine (beatToX (view, beat), (float) gridTop, (float) bottom);
         }
-    }
-
-    g.setColour (juce::Colour (0xff1b2027));
-    g.fillRect (rulerBounds (view));
-    g.setColour (juce::Colour (0xff555e6b));
-    g.drawHorizontalLine (gridTop - 1, (float) keyboardWidth, (float) right);
-
-    {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (rulerBounds (view));
-        g.setFont (juce::Font (10.0f));
-
-        for (int i = firstStep; i <= lastStep; ++i)
-        {
-            const auto beat = i * step;
-            if (! isWholeBeat (beat))
-                continue;
-
-            const auto x = beatToX (view, beat);
-            if (isBarLine (beat, beatsPerBar))
-            {
-                g.setColour (juce::Colour (0xff9da7b5));
-                g.drawVerticalLine (x, 47.0f, (float) gridTop);
-                g.drawText (juce::String (roundHalfEven (beat / beatsPerBar) + 1), juce::Rectangle<int> (x + 4, rulerTop, 42, 21),
-                            juce::Justification::centredLeft, false);
-            }
-            else
-            {
-                g.setColour (juce::Colour (0xff68727f));
-                g.drawVerticalLine (x, 52.0f, (float) gridTop);
-            }
-        }
-    }
+    };
 
     // Past the clip's end.
-    if (const auto endX = beatToX (view, windowLength()); endX < right)
+    const auto paintPastClipEnd = [&] (juce::Graphics& target) {
+        if (const auto endX = beatToX (view, windowLength()); endX < right)
+        {
+            const auto from = juce::jmax (endX, keyboardWidth);
+            target.setColour (juce::Colours::black.withAlpha (0.2f));
+            target.fillRect (from, gridTop, right - from, gh);
+        }
+    };
+
     {
-        const auto from = juce::jmax (endX, keyboardWidth);
-        g.setColour (juce::Colours::black.withAlpha (0.2f));
-        g.fillRect (from, gridTop, right - from, gh);
+        const juce::Graphics::ScopedSaveState outsideTheGrid (g);
+        if (composeNotes)
+            g.excludeClipRegion (grid);
+
+        g.fillAll (backgroundColour);
+        paintPitchRows (g);
+
+        // Keyboard strip.
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (0, gridTop, keyboardWidth, gh);
+
+            const auto keyVisible = [&] (double centre) { return centre + rowHeight >= gridTop && centre - rowHeight <= bottom; };
+
+            for (int pitch = 127; pitch >= 0; --pitch)
+            {
+                const auto centre = rowCentre (pitch);
+                if (isBlackKey (pitch) || ! keyVisible (centre))
+                    continue;
+
+                const auto above = nearestWhiteAbove (pitch);
+                const auto below = nearestWhiteBelow (pitch);
+                const auto keyTop = above < 0 ? (double) gridTop : (centre + rowCentre (above)) / 2.0;
+                const auto keyBottom = below < 0 ? (double) bottom : (centre + rowCentre (below)) / 2.0;
+                const auto height = juce::jmax (keyBottom - keyTop, 1.0);
+
+                g.setColour (juce::Colour (0xffe4e7eb));
+                g.fillRect (juce::Rectangle<double> (0.0, keyTop, (double) keyboardWidth, height).toFloat());
+                g.setColour (juce::Colour (0xff8e969f));
+                g.fillRect (juce::Rectangle<double> (0.0, keyTop + height - 1.0, (double) keyboardWidth, 1.0).toFloat());
+            }
+
+            const auto blackHeight = (float) juce::jmax (0.68 * rowHeight, 4.0);
+            for (int pitch = 127; pitch >= 0; --pitch)
+            {
+                const auto centre = rowCentre (pitch);
+                if (! isBlackKey (pitch) || ! keyVisible (centre))
+                    continue;
+
+                const auto keyTop = (float) centre - blackHeight / 2.0f;
+
+                // The renderer sizes a path's coverage table to the clip: clipped to its key's
+                // rows, each path costs that key's rows, not the strip's.
+                const juce::Graphics::ScopedSaveState keyState (g);
+                g.reduceClipRegion (0, (int) std::floor (keyTop) - 2, keyboardWidth, (int) std::ceil (blackHeight) + 5);
+                g.setColour (juce::Colours::black.withAlpha (0.28f));
+                g.fillRoundedRectangle (1.5f, keyTop + 0.8f, 46.08f, blackHeight, 1.5f);
+                g.setColour (juce::Colour (0xff20242a));
+                g.fillRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f);
+                g.setColour (juce::Colour (0xff090b0e));
+                g.drawRoundedRectangle (0.0f, keyTop, 46.08f, blackHeight, 1.5f, 1.0f);
+                g.setColour (juce::Colour (0xff4a5059));
+                g.drawLine (2.0f, keyTop + 1.0f, 44.08f, keyTop + 1.0f, 1.0f);
+            }
+
+            g.setColour (juce::Colour (0xff8e969f));
+            g.drawVerticalLine (keyboardWidth - 1, (float) gridTop, (float) bottom);
+
+            g.setColour (juce::Colour (0xff171a1f));
+            g.setFont (juce::Font (9.0f));
+            for (int pitch = 0; pitch <= 127; pitch += 12)
+            {
+                const auto top = pitchToY (view, pitch);
+                if (top >= gridTop - rowHeight && top <= bottom)
+                    g.drawText (noteName (pitch), juce::Rectangle<int> (48, top, 22, roundHalfEven (rowHeight)),
+                                juce::Justification::centred, false);
+            }
+        }
+
+        // What lies only inside the grid is left out when all of the grid is composed.
+        const auto gridComposed = composeNotes && grid.contains (gridBounds (view));
+        if (! gridComposed)
+            paintGridLines (g);
+
+        g.setColour (juce::Colour (0xff1b2027));
+        g.fillRect (rulerBounds (view));
+        g.setColour (juce::Colour (0xff555e6b));
+        g.drawHorizontalLine (gridTop - 1, (float) keyboardWidth, (float) right);
+
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (rulerBounds (view));
+            g.setFont (juce::Font (10.0f));
+
+            for (int i = firstStep; i <= lastStep; ++i)
+            {
+                const auto beat = i * step;
+                if (! isWholeBeat (beat))
+                    continue;
+
+                const auto x = beatToX (view, beat);
+                if (isBarLine (beat, beatsPerBar))
+                {
+                    g.setColour (juce::Colour (0xff9da7b5));
+                    g.drawVerticalLine (x, 47.0f, (float) gridTop);
+                    g.drawText (juce::String (roundHalfEven (beat / beatsPerBar) + 1), juce::Rectangle<int> (x + 4, rulerTop, 42, 21),
+                                juce::Justification::centredLeft, false);
+                }
+                else
+                {
+                    g.setColour (juce::Colour (0xff68727f));
+                    g.drawVerticalLine (x, 52.0f, (float) gridTop);
+                }
+            }
+        }
+
+        if (! gridComposed)
+            paintPastClipEnd (g);
+
+        // Notes; when the grid is composed, only the parts of those that reach out of it.
+        for (const auto& note : shownNotes)
+            if (! composeNotes || ! grid.contains (note.bounds.expanded (1)))
+                sprites.drawNote (g, note.bounds, note.velocity, note.selected, note.startHandle, note.endHandle);
     }
 
-    // Notes.
-    const NoteIdSet selected (selectedNoteIds);
-    for (const auto& note : clip.notes)
+    if (composeNotes)
     {
-        const auto rowTop = pitchToY (view, note.noteNumber);
-        if (rowTop >= bottom || rowTop + rowHeight <= gridTop)
-            continue;
+        auto& compositor = sprites.compositor();
+        auto& underNotes = compositor.begin (grid);
+        {
+            // Across the grid, the pitch rows are each of one colour: they are painted in its
+            // first column and spread over the others; down the grid, the opaque grid lines are
+            // each of one colour: they are painted in its first row and spread over the others.
+            const juce::Graphics::ScopedSaveState state (underNotes);
+            underNotes.reduceClipRegion (grid.withWidth (1));
+            underNotes.fillAll (backgroundColour);
+            paintPitchRows (underNotes);
+        }
+        compositor.spreadColumn (grid.getX());
+        {
+            const juce::Graphics::ScopedSaveState state (underNotes);
+            underNotes.reduceClipRegion (grid.withHeight (1));
+            paintGridLines (underNotes);
+        }
+        gridLineColumns.clear();
+        for (int i = firstStep; i <= lastStep; ++i)
+            gridLineColumns.push_back (beatToX (view, i * step));
+        compositor.spreadRow (grid.getY(), gridLineColumns);
+        paintPastClipEnd (underNotes);
 
-        const auto r = noteBounds (view, clip, note);
-        if (r.getWidth() <= 0 || r.getHeight() <= 0)
-            continue;
-
-        sprites.drawNote (g, r, note.velocity, selected.contains (note.id), isStartEditable (view, clip, note),
-                          isEndEditable (view, clip, note));
+        for (const auto& note : shownNotes)
+            sprites.composeNote (compositor, note.bounds, note.velocity, note.selected, note.startHandle, note.endHandle);
+        compositor.finish (g);
     }
 
     if (rubberBandActive && rubberBand.getWidth() > 0 && rubberBand.getHeight() > 0)
@@ -269,55 +351,74 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
 void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollView& view)
 {
-    const NoteIdSet selected (selectedNoteIds);
     const auto stemBottom = view.height - 71;
-    const auto stemOf = [&] (const pedagogical::MidiNote& note) {
-        const auto y = velocityToY (view, note.velocity);
-        return std::tuple (noteStartX (view, clip, note), y, juce::jmax (stemBottom - y, 2), note.velocity,
-                           selected.contains (note.id));
+    const auto clipBounds = g.getClipBounds();
+    const auto lane = velocityLaneBounds (view);
+
+    // The stems of the notes in view, in the clip's order; a stem's head and outline stay
+    // within five pixels of its line and inside the lane's height.
+    const auto forEachStem = [&] (auto&& use) {
+        if (clipBounds.getBottom() <= lane.getY() || clipBounds.getY() >= lane.getBottom())
+            return;
+
+        for (size_t i = 0; i < clip.notes.size(); ++i)
+        {
+            const auto& note = clip.notes[i];
+            if (! isNoteInView (view, clip, note))
+                continue;
+
+            const auto x = noteStartX (view, clip, note);
+            if (x + 5 < clipBounds.getX() || x - 5 >= clipBounds.getRight())
+                continue;
+
+            const auto y = velocityToY (view, note.velocity);
+            use (x, y, juce::jmax (stemBottom - y, 2), note.velocity, (bool) noteSelected[i]);
+        }
     };
 
     if (! ShapeSprites::canCopyInto (g))
     {
-        paintVelocityLaneBackground (g, view);
-        for (const auto& note : clip.notes)
-            if (isNoteInView (view, clip, note))
-                std::apply ([&g] (auto... stem) { drawVelocityStem (g, stem...); }, stemOf (note));
+        paintVelocityLaneFrame (g, view);
+        paintVelocityLaneLabels (g, view);
+        forEachStem ([&g] (auto... stem) { drawVelocityStem (g, stem...); });
         return;
     }
 
-    std::vector<PlacedSprite> stems;
-    stems.reserve (clip.notes.size());
+    placedStems.clear();
+    forEachStem ([this] (auto... stem) {
+        if (const auto placed = sprites.placeStem (stem...); placed.sprite != nullptr)
+            placedStems.push_back (placed);
+    });
 
-    for (const auto& note : clip.notes)
-        if (isNoteInView (view, clip, note))
-            if (const auto placed = std::apply ([this] (auto... stem) { return sprites.placeStem (stem...); }, stemOf (note));
-                placed.sprite != nullptr)
-                stems.push_back (placed);
-
-    // Inside its frame the lane is opaque: there, once the stems pile up, they are composed off
-    // screen, where only what stays visible of each one is blended. The frame itself stays out,
-    // with some rows from its rounded corners: curves rasterise a little differently at another
-    // origin.
-    const auto interior = velocityLaneBounds (view).reduced (1, 7).getIntersection (g.getClipBounds());
-    const bool compose = ! interior.isEmpty() && worthComposing ((int) stems.size(), interior);
+    // The lane is composed off screen, where only what stays visible of each stem is blended
+    // once they pile up; what lies under them there, the lane's frame over the background, is
+    // painted into the compositor instead. Its frame is then never cut by the edge of a smaller
+    // clip region, where paths come out a little differently.
+    const auto frame = lane.expanded (1);
+    const auto composed = frame.getIntersection (clipBounds);
+    const bool compose = ! composed.isEmpty();
 
     {
         const juce::Graphics::ScopedSaveState state (g);
         if (compose)
-            g.excludeClipRegion (interior);
+            g.excludeClipRegion (composed);
 
-        paintVelocityLaneBackground (g, view);
-        for (const auto& stem : stems)
-            if (! compose || ! interior.contains (stem.sprite->getImage().getBounds() + stem.topLeft))
+        if (! compose || ! composed.contains (frame))
+            paintVelocityLaneFrame (g, view);
+        paintVelocityLaneLabels (g, view);
+
+        for (const auto& stem : placedStems)
+            if (! compose || ! composed.contains (stem.sprite->getImage().getBounds() + stem.topLeft))
                 copyImageAt (g, stem.sprite->getImage(), stem.topLeft.x, stem.topLeft.y);
     }
 
     if (compose)
     {
         auto& compositor = sprites.compositor();
-        paintVelocityLaneBackground (compositor.begin (interior), view);
-        for (const auto& stem : stems)
+        auto& underStems = compositor.begin (composed);
+        underStems.fillAll (backgroundColour);
+        paintVelocityLaneFrame (underStems, view);
+        for (const auto& stem : placedStems)
             compositor.add (*stem.sprite, stem.topLeft);
         compositor.finish (g);
     }

@@ -22,6 +22,25 @@ std::uint64_t makeKey (int kind, int height, int velocity, bool selected, bool f
            | ((std::uint64_t) (width & 0xffff) << 32);
 }
 
+// The straight middle of a note between its ends: the fill, then the outline's top and bottom,
+// centred on the edges.
+void drawNoteMiddle (juce::Graphics& g, int left, int width, int top, int height, int velocity, bool selected)
+{
+    const auto bottom = top + height;
+    g.setColour (noteFillColour (velocity));
+    g.fillRect (left, top, width, height);
+    g.setColour (selected ? juce::Colours::white : juce::Colour (0xffddc9f2));
+    if (selected)
+    {
+        g.fillRect (left, top - 1, width, 2);
+        g.fillRect (left, bottom - 1, width, 2);
+    }
+    else
+    {
+        g.fillRect (juce::Rectangle<float> ((float) left, (float) top - 0.5f, (float) width, 1.0f));
+        g.fillRect (juce::Rectangle<float> ((float) left, (float) bottom - 0.5f, (float) width, 1.0f));
+    }
+}
 } // namespace
 
 bool ShapeSprites::canCopyInto (juce::Graphics& g)
@@ -70,35 +89,50 @@ void drawVelocityStem (juce::Graphics& g, int x, int y, int height, int velocity
 
 void ShapeSprites::trim()
 {
-    if (images.size() + stems.size() >= maximumImages)
+    if (pieces.size() + images.size() + stems.size() >= maximumImages)
     {
+        pieces.clear();
         images.clear();
         stems.clear();
     }
 }
 
-const juce::Image& ShapeSprites::noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle)
+const ShapeSprites::NotePieces& ShapeSprites::notePieces (int height, int velocity, bool selected, bool startHandle,
+                                                          bool endHandle)
 {
-    const auto key = makeKey (1, height, velocity, selected, rightEnd, handle);
-    if (const auto found = images.find (key); found != images.end())
+    const auto key = makeKey (1, height, velocity, selected, startHandle, endHandle);
+    if (const auto found = pieces.find (key); found != pieces.end())
         return found->second;
 
-    // A note just wide enough for both ends, one pixel in from the image's edges; the end's
-    // columns are cut from it.
+    // A note just wide enough for both ends, one pixel in from the image's edges; the ends'
+    // columns are cut from it. Each handle lies within its end's columns.
     const int width = 2 * endWidth + 6;
     juce::Image whole (juce::Image::ARGB, width + 2, height + 2, true, juce::SoftwareImageType());
     {
         juce::Graphics g (whole);
-        drawNoteShape (g, { 1, 1, width, height }, velocity, selected, handle && ! rightEnd, handle && rightEnd);
+        drawNoteShape (g, { 1, 1, width, height }, velocity, selected, startHandle, endHandle);
     }
 
-    const auto part = whole.getClippedImage ({ rightEnd ? width + 2 - endWidth : 0, 0, endWidth, height + 2 })
-                          .createCopy();
-    return images.emplace (key, part).first->second;
+    // One column of the middle, its outline a pixel beyond the bounds as in the whole note. The
+    // renderer blends the edge of a rectangle one pixel wide with another rounding than that of
+    // a wider one, so the column is cut from a middle as wide as the one it stands for.
+    const auto middleColumn = [&] (int middleWidth) {
+        juce::Image middle (juce::Image::ARGB, 2, height + 2, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (middle);
+            drawNoteMiddle (g, 0, middleWidth, 1, height, velocity, selected);
+        }
+        return Sprite (middle.getClippedImage ({ 0, 0, 1, height + 2 }));
+    };
+
+    NotePieces made { Sprite (whole.getClippedImage ({ 0, 0, endWidth, height + 2 })),
+                      Sprite (whole.getClippedImage ({ width + 2 - endWidth, 0, endWidth, height + 2 })), middleColumn (2),
+                      middleColumn (1) };
+    return pieces.emplace (key, std::move (made)).first->second;
 }
 
-const juce::Image& ShapeSprites::wholeNote (int width, int height, int velocity, bool selected, bool startHandle,
-                                            bool endHandle)
+const Sprite& ShapeSprites::wholeNote (int width, int height, int velocity, bool selected, bool startHandle,
+                                      bool endHandle)
 {
     const auto key = makeKey (3, height, velocity, selected, startHandle, endHandle, width);
     if (const auto found = images.find (key); found != images.end())
@@ -110,7 +144,7 @@ const juce::Image& ShapeSprites::wholeNote (int width, int height, int velocity,
         juce::Graphics g (image);
         drawNoteShape (g, { 1, 1, width, height }, velocity, selected, startHandle, endHandle);
     }
-    return images.emplace (key, image).first->second;
+    return images.emplace (key, Sprite (image)).first->second;
 }
 
 const ShapeSprites::Trimmed& ShapeSprites::stem (int height, int velocity, bool selected)
@@ -158,38 +192,38 @@ void ShapeSprites::drawNote (juce::Graphics& g, juce::Rectangle<int> bounds, int
         return;
     }
 
+    const auto left = bounds.getX(), top = bounds.getY(), right = bounds.getRight(), height = bounds.getHeight();
+
     if (bounds.getWidth() < minimumCopiedWidth)
     {
-        copyImageAt (g, wholeNote (bounds.getWidth(), bounds.getHeight(), velocity, selected, startHandle, endHandle),
-                     bounds.getX() - 1, bounds.getY() - 1);
+        copyImageAt (g, wholeNote (bounds.getWidth(), height, velocity, selected, startHandle, endHandle).getImage(), left - 1,
+                     top - 1);
         return;
     }
 
-    const auto left = bounds.getX();
-    const auto top = bounds.getY();
-    const auto right = bounds.getRight();
-    const auto bottom = bounds.getBottom();
-    const auto height = bounds.getHeight();
-
-    // The straight middle: the fill, then the outline's top and bottom, centred on the edges.
     const auto middleLeft = left + endWidth - 1;
-    const auto middleWidth = right - endWidth + 1 - middleLeft;
-    g.setColour (noteFillColour (velocity));
-    g.fillRect (middleLeft, top, middleWidth, height);
-    g.setColour (selected ? juce::Colours::white : juce::Colour (0xffddc9f2));
-    if (selected)
+    const auto& piece = notePieces (height, velocity, selected, startHandle, endHandle);
+    drawNoteMiddle (g, middleLeft, right - endWidth + 1 - middleLeft, top, height, velocity, selected);
+    copyImageAt (g, piece.start.getImage(), left - 1, top - 1);
+    copyImageAt (g, piece.end.getImage(), right - endWidth + 1, top - 1);
+}
+
+void ShapeSprites::composeNote (SpriteCompositor& target, juce::Rectangle<int> bounds, int velocity, bool selected,
+                                bool startHandle, bool endHandle)
+{
+    const auto left = bounds.getX(), top = bounds.getY(), right = bounds.getRight(), height = bounds.getHeight();
+
+    if (bounds.getWidth() < minimumCopiedWidth)
     {
-        g.fillRect (middleLeft, top - 1, middleWidth, 2);
-        g.fillRect (middleLeft, bottom - 1, middleWidth, 2);
-    }
-    else
-    {
-        g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) top - 0.5f, (float) middleWidth, 1.0f));
-        g.fillRect (juce::Rectangle<float> ((float) middleLeft, (float) bottom - 0.5f, (float) middleWidth, 1.0f));
+        target.add (wholeNote (bounds.getWidth(), height, velocity, selected, startHandle, endHandle), { left - 1, top - 1 });
+        return;
     }
 
-    copyImageAt (g, noteEnd (height, velocity, selected, false, startHandle), left - 1, top - 1);
-    copyImageAt (g, noteEnd (height, velocity, selected, true, endHandle), right - endWidth + 1, top - 1);
+    // The pieces drawNote copies and fills, side by side.
+    const auto& piece = notePieces (height, velocity, selected, startHandle, endHandle);
+    const auto middleWidth = bounds.getWidth() - 2 * (endWidth - 1);
+    target.addStretched (piece.start, middleWidth == 1 ? piece.narrowMiddle : piece.middle, piece.end, { left - 1, top - 1 },
+                         right - left + 2);
 }
 
 PlacedSprite ShapeSprites::placeStem (int x, int y, int height, int velocity, bool selected)

@@ -3,9 +3,9 @@
 // Notes and velocity stems are anti-aliased rounded shapes, and a dense clip has thousands of
 // them: drawn as paths, each costs several microseconds. Their ends only depend on the row
 // height, the velocity and the selection, so they are drawn once into small images and copied;
-// the straight middle of a note is plain rectangles, and a note too narrow for two ends is copied
-// whole. Pieces are drawn with the same calls at whole-pixel offsets, so a copy matches direct
-// drawing.
+// the straight middle of a note is plain rectangles, filled directly or, on a compositor, one
+// column of them repeated, and a note too narrow for two ends is copied whole. Pieces are drawn
+// with the same calls at whole-pixel offsets, so a copy matches direct drawing.
 
 #include "views/SpriteCompositor.h"
 
@@ -44,6 +44,10 @@ public:
                    bool endHandle);
     void drawStem (juce::Graphics& g, int x, int y, int height, int velocity, bool selected);
 
+    // Places the note's pieces on a compositor, where copying them gives what drawNote draws.
+    void composeNote (SpriteCompositor& target, juce::Rectangle<int> bounds, int velocity, bool selected, bool startHandle,
+                      bool endHandle);
+
     // The copy of a stem, for a compositor. It stays valid until trim() is called.
     PlacedSprite placeStem (int x, int y, int height, int velocity, bool selected);
 
@@ -59,11 +63,19 @@ private:
         juce::Point<int> offset;
     };
 
-    const juce::Image& noteEnd (int height, int velocity, bool selected, bool rightEnd, bool handle);
-    const juce::Image& wholeNote (int width, int height, int velocity, bool selected, bool startHandle, bool endHandle);
+    // The pieces of a note wide enough for both ends: the ends' columns, each with its outline's
+    // outer pixel, and a column of the middle, for a middle wider than a pixel or of one.
+    struct NotePieces
+    {
+        Sprite start, end, middle, narrowMiddle;
+    };
+
+    const NotePieces& notePieces (int height, int velocity, bool selected, bool startHandle, bool endHandle);
+    const Sprite& wholeNote (int width, int height, int velocity, bool selected, bool startHandle, bool endHandle);
     const Trimmed& stem (int height, int velocity, bool selected);
 
-    std::unordered_map<std::uint64_t, juce::Image> images;
+    std::unordered_map<std::uint64_t, NotePieces> pieces;
+    std::unordered_map<std::uint64_t, Sprite> images;
     std::unordered_map<std::uint64_t, Trimmed> stems;
     SpriteCompositor composer;
 };

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zendrel
@@ -13,8 +14,9 @@ namespace zendrel
 // every copy. The context is left filling with the image: set a colour before filling again.
 void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y);
 
-// A small premultiplied ARGB picture that is copied many times, with, for each of its rows, the
-// run of columns whose pixels are fully opaque: copying those hides whatever lay below them.
+// A small premultiplied ARGB picture that is copied many times, with, for each of its rows and
+// each of its columns, the run of pixels that are fully opaque: copying those hides whatever
+// lay below them.
 class Sprite
 {
 public:
@@ -35,16 +37,20 @@ private:
     };
 
     juce::Image image;
-    std::vector<Run> opaqueRuns;   // one per row, empty when the row has no opaque pixel
-    const juce::uint8* pixels = nullptr;   // the image's own, which it keeps and nobody changes
-    int lineStride = 0, pixelStride = 0;
+    std::vector<Run> rowRuns;      // per row, its longest opaque run of columns, empty when none
+    std::vector<Run> columnRuns;   // per column, its longest opaque run of rows
+    const juce::PixelARGB* pixels = nullptr;   // the image's own, which it keeps and nobody changes
+    int pixelsPerLine = 0;
 };
 
 // Copies many sprites, in order, onto an area whose background is painted first into an
-// offscreen picture, then copies the area onto the graphics context once. A pixel that a later
-// sprite covers with an opaque pixel is never blended, so the work follows what stays visible,
-// not how many sprites pile up; every pixel ends as it would after copying each sprite in turn
-// with Graphics::drawImageAt (the same blend, in the same order).
+// offscreen picture, then copies the area onto the graphics context once. Every pixel ends as it
+// would after copying each sprite in turn with Graphics::drawImageAt (the same blend, in the same
+// order). Where sprites pile up, a pixel that a later sprite covers with an opaque pixel is never
+// blended, so the work follows what stays visible, not how many sprites there are.
+// The picture keeps the coordinates of the context the result goes to, with no origin moved:
+// shapes with fractional edges then rasterise there exactly as they would on that context, and
+// the area can be cut anywhere.
 // The background must be opaque over the whole area: the offscreen picture has no alpha.
 class SpriteCompositor
 {
@@ -54,27 +60,57 @@ public:
     // until finish().
     juce::Graphics& begin (juce::Rectangle<int> area);
 
+    juce::Rectangle<int> getArea() const noexcept { return area; }
+
+    // Gives every pixel of the area the colour that the background has in its row at column x,
+    // one of the area's: a background of rows that are each of one colour across the area can be
+    // painted in that column only, then spread.
+    void spreadColumn (int x);
+
+    // Gives the pixels of these columns of the area, in every row, the colour they have in row y,
+    // one of the area's: upright lines that are each of one colour down the area can be painted
+    // in that row only, then spread.
+    void spreadRow (int y, const std::vector<int>& columns);
+
     // Only the part of the sprite inside the area is copied. The sprite must outlive finish().
     void add (const Sprite& sprite, juce::Point<int> topLeft);
+
+    // A shape stretched to a width: the columns of `left`, then the one column of `middle`
+    // repeated, then the columns of `right`, all of one height. A long straight stretch costs one
+    // placement, whatever its length.
+    void addStretched (const Sprite& left, const Sprite& middle, const Sprite& right, juce::Point<int> topLeft,
+                       int width);
 
     // Composes the sprites and copies the area onto the context.
     void finish (juce::Graphics& g);
 
 private:
+    // What lands from `x` on: the left sprite's columns, then the middle sprite's one column
+    // up to the right sprite's columns; any of the three may be missing.
     struct Placed
     {
-        const Sprite* sprite = nullptr;
-        juce::Rectangle<int> bounds;   // where it lands
+        const Sprite* left = nullptr;
+        const Sprite* middle = nullptr;
+        const Sprite* right = nullptr;
+        int x = 0, top = 0, middleFrom = 0, rightFrom = 0;
+        juce::Rectangle<int> bounds;   // where it lands, within the area
+
+        // The sprite and its column shown at column x.
+        std::pair<const Sprite*, int> columnAt (int x) const noexcept;
     };
 
+    void place (const Placed& p, juce::Rectangle<int> bounds);
+    void copyInOrder (const juce::Image::BitmapData& target) const;
+    void composeTiles (const juce::Image::BitmapData& target);
     void composeTile (juce::Rectangle<int> tile, const std::vector<int>& sprites, const juce::Image::BitmapData& target);
 
     juce::Rectangle<int> area;
-    juce::Image picture;   // RGB, grown to the largest area asked for
+    juce::Image picture;   // RGB, in the target's coordinates, grown to the farthest area asked for
     std::optional<juce::Graphics> background;
     std::vector<Placed> placed;
+    juce::int64 placedPixels = 0;   // the area the sprites cover, counted as often as they pile up
     std::vector<std::vector<int>> tiles;   // per tile of the area, the sprites over it in order
-    std::vector<juce::uint64> visibleMasks;   // per sprite row in a tile, its pixels no later sprite covers
+    std::vector<juce::uint64> visibleMasks;   // per sprite column in a tile, its pixels no later sprite covers
     std::vector<size_t> visibleStarts;
 };
 

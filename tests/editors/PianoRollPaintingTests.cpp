@@ -254,6 +254,119 @@ TEST (PianoRollPainting, PiledUpStemsLookAsIfCopiedOneByOne)
     }
 }
 
+// Notes enough for the grid to be composed, piled up on a few rows: overlapping one another,
+// some too narrow for two ends, some whose middle is one pixel wide, some cut by the window on
+// either side (no handle there) or running past the grid's right edge, in all velocities.
+std::vector<TestNote> crowdedNotes (std::vector<juce::String>& ids)
+{
+    const double lengths[] { 6.0 / 84.0, 9.0 / 84.0, 10.0 / 84.0, 0.3, 0.8, 1.7 };
+    std::vector<TestNote> notes;
+    ids.clear();
+    for (int i = 0; i < 150; ++i)
+        ids.push_back ("n" + juce::String (i));
+    for (int i = 0; i < 150; ++i)
+        notes.push_back ({ ids[(size_t) i].toRawUTF8(), 60 + (i * 7) % 24, 0.2 + i * 0.062, lengths[i % 6], 1 + (i * 37) % 127 });
+    return notes;
+}
+
+// The window plays source beats 0.5 to 9 of 10; the grid shows 8.7 beats, the last past the
+// clip's end.
+PianoRollTestHost crowdedHost (const std::vector<TestNote>& notes) { return PianoRollTestHost (notes, 0.0, 8.5, 0.5, 10.0); }
+
+TEST (PianoRollPainting, ComposedNotesLookAsIfDrawnOneByOne)
+{
+    std::vector<juce::String> ids;
+    const auto notes = crowdedNotes (ids);
+
+    struct Case
+    {
+        const char* what;
+        float scale;   // above 1, nothing is copied: shapes are drawn at the scale
+        float scroll;  // rows cut by the grid's top and bottom
+        int selection; // 0: none, 1: all, 2: a rubber band's
+    };
+    const Case cases[] {
+        { "none selected", 1.0f, 0.0f, 0 },
+        { "all selected", 1.0f, 0.0f, 1 },
+        { "some selected, rows cut at the grid's edges", 1.0f, 0.37f, 2 },
+        { "at twice the scale", 2.0f, 0.37f, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto host = crowdedHost (notes);
+        PianoRollTestHost empty ({}, 0.0, 8.5, 0.5, 10.0);
+        auto editor = host.makeEditor();
+        auto reference = empty.makeEditor();
+
+        for (auto* e : { editor.get(), reference.get() })
+            if (c.scroll != 0.0f)
+                MouseGesture (*e).wheel ({ 400.0f, 200.0f }, 0.0f, c.scroll);
+
+        if (c.selection == 1)
+            editor->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0));
+        if (c.selection == 2)
+            MouseGesture (*editor).dragFromTo ({ 90.0f, 62.0f }, { 420.0f, 300.0f });   // from the empty top row
+        ASSERT_EQ (c.selection > 0, ! editor->getSelectedNoteIds().isEmpty());
+
+        const auto composed = paintToImage (*editor, c.scale);
+        auto drawn = paintToImage (*reference, c.scale);
+        {
+            juce::Graphics g (drawn);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            pianoroll::ShapeSprites sprites;
+            const auto view = editor->getView();
+            const auto& clip = editor->getClipCopy();
+            for (const auto& note : clip.notes)
+            {
+                const auto rowTop = pianoroll::pitchToY (view, note.noteNumber);
+                const auto bounds = pianoroll::noteBounds (view, clip, note);
+                if (rowTop >= pianoroll::gridBottom (view) || rowTop + view.rowHeight <= pianoroll::gridTop || bounds.isEmpty())
+                    continue;
+
+                sprites.drawNote (g, bounds, note.velocity, editor->getSelectedNoteIds().contains (note.id),
+                                  pianoroll::isStartEditable (view, clip, note), pianoroll::isEndEditable (view, clip, note));
+            }
+        }
+
+        const auto grid = pianoroll::gridBounds (editor->getView()).expanded (1);
+        EXPECT_EQ (differingPixels (composed, drawn, (grid.toFloat() * c.scale).getSmallestIntegerContainer()), 0);
+    }
+}
+
+TEST (PianoRollPainting, PartsRepaintedAsInTheWholePaint)
+{
+    std::vector<juce::String> ids;
+    auto host = crowdedHost (crowdedNotes (ids));
+    auto editor = host.makeEditor();
+    MouseGesture (*editor).dragFromTo ({ 90.0f, 62.0f }, { 420.0f, 300.0f });
+    host.playhead = 3.3;
+    editor->timerCallback();
+    const auto whole = paintToImage (*editor);
+
+    // Parts that cut notes, stems, the lane's frame and the grid's edges, as repaints ask for;
+    // the scroll bars below and right of the lane are components of their own.
+    const juce::Rectangle<int> parts[] {
+        { 130, 100, 231, 173 },   // inside the grid
+        { 350, 60, 9, 446 },      // a thin column across the grid and the lane, through the playhead
+        { 600, 380, 200, 126 },   // the lane's right end
+        { 160, 300, 180, 160 },   // across the grid's bottom and the lane's top
+    };
+
+    for (const auto& part : parts)
+    {
+        SCOPED_TRACE (part.toString());
+        juce::Image image (juce::Image::ARGB, 820, 570, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (part);
+            editor->paintEntireComponent (g, true);
+        }
+        EXPECT_EQ (differingPixels (image, whole, part), 0);
+    }
+}
+
 TEST (PianoRollPainting, CopiedShapesMatchDirectDrawing)
 {
     const auto background = juce::Colour (0xff252a32);
