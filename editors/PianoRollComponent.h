@@ -221,6 +221,7 @@ private:
     };
     std::vector<ShownNote> shownNotes;
     std::vector<bool> noteSelected;   // per note of the clip
+    std::vector<pianoroll::NoteLayout> noteLayouts;   // per note of the clip
     std::vector<pianoroll::PlacedSprite> placedStems;
     std::vector<int> gridLineColumns;
 

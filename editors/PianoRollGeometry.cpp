@@ -111,22 +111,19 @@ bool isNoteShown (const pedagogical::MidiClip& clip, const pedagogical::MidiNote
     return pedagogical::getVisibleNoteRange (clip, note).visible;
 }
 
-bool isNoteInView (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+namespace
 {
-    const auto range = pedagogical::getVisibleNoteRange (clip, note);
+// The note functions below, from the part of the note the window plays.
+using Range = pedagogical::VisibleNoteRange;
+
+bool isInView (const PianoRollView& view, const pedagogical::MidiNote& note, const Range& range)
+{
     return range.visible && isPitchRowVisible (view, note.noteNumber) && range.startBeats < viewEndBeat (view)
            && view.viewStartBeat < range.startBeats + range.lengthBeats;
 }
 
-int noteStartX (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+juce::Rectangle<int> boundsOf (const PianoRollView& view, const pedagogical::MidiNote& note, const Range& range)
 {
-    return beatToX (view, pedagogical::getVisibleNoteRange (clip, note).startBeats);
-}
-
-juce::Rectangle<int> noteBounds (const PianoRollView& view, const pedagogical::MidiClip& clip,
-                                 const pedagogical::MidiNote& note)
-{
-    const auto range = pedagogical::getVisibleNoteRange (clip, note);
     if (! range.visible)
         return {};
 
@@ -144,18 +141,52 @@ juce::Rectangle<int> noteBounds (const PianoRollView& view, const pedagogical::M
     return juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom);
 }
 
-bool isStartEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+bool startEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note,
+                    const Range& range)
 {
-    const auto range = pedagogical::getVisibleNoteRange (clip, note);
     return range.visible && note.startBeats >= clip.sourceOffsetBeats - tolerance
            && range.startBeats >= view.viewStartBeat - tolerance;
 }
 
-bool isEndEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+bool endEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note,
+                  const Range& range)
 {
-    const auto range = pedagogical::getVisibleNoteRange (clip, note);
     return range.visible && note.endBeats() <= clip.sourceOffsetBeats + clip.lengthBeats + tolerance
            && range.startBeats + range.lengthBeats <= viewEndBeat (view) + tolerance;
+}
+} // namespace
+
+bool isNoteInView (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+{
+    return isInView (view, note, pedagogical::getVisibleNoteRange (clip, note));
+}
+
+int noteStartX (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+{
+    return beatToX (view, pedagogical::getVisibleNoteRange (clip, note).startBeats);
+}
+
+juce::Rectangle<int> noteBounds (const PianoRollView& view, const pedagogical::MidiClip& clip,
+                                 const pedagogical::MidiNote& note)
+{
+    return boundsOf (view, note, pedagogical::getVisibleNoteRange (clip, note));
+}
+
+bool isStartEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+{
+    return startEditable (view, clip, note, pedagogical::getVisibleNoteRange (clip, note));
+}
+
+bool isEndEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+{
+    return endEditable (view, clip, note, pedagogical::getVisibleNoteRange (clip, note));
+}
+
+NoteLayout noteLayout (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note)
+{
+    const auto range = pedagogical::getVisibleNoteRange (clip, note);
+    return { isInView (view, note, range), boundsOf (view, note, range), beatToX (view, range.startBeats),
+             startEditable (view, clip, note, range), endEditable (view, clip, note, range) };
 }
 
 int edgeZoneWidth (juce::Rectangle<int> noteRectangle)

@@ -105,6 +105,17 @@ bool isStartEditable (const PianoRollView& view, const pedagogical::MidiClip& cl
 bool isEndEditable (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note);
 int edgeZoneWidth (juce::Rectangle<int> noteRectangle);
 
+// All of the above that painting a note needs, from one look at the part the window plays.
+struct NoteLayout
+{
+    bool inView = false;            // isNoteInView
+    juce::Rectangle<int> bounds;    // noteBounds
+    int startX = 0;                 // noteStartX
+    bool startEditable = false, endEditable = false;
+};
+
+NoteLayout noteLayout (const PianoRollView& view, const pedagogical::MidiClip& clip, const pedagogical::MidiNote& note);
+
 // View clamps and zooms; windowLength is the clip's visible length in beats.
 PianoRollView clampView (PianoRollView view, double windowLength);
 PianoRollView zoomHorizontally (PianoRollView view, double windowLength, double factor, int anchorX);

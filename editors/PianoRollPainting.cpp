@@ -5,7 +5,9 @@
 #include "editors/PianoRollSprites.h"
 #include "model/VisibleNoteRange.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace zendrel
@@ -114,20 +116,21 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
     // The notes on the grid's rows that reach the clip region, in the clip's order. A note's
     // outline lies one pixel beyond its bounds.
+    noteLayouts.clear();
     shownNotes.clear();
     for (size_t i = 0; i < clip.notes.size(); ++i)
     {
         const auto& note = clip.notes[i];
+        const auto& layout = noteLayouts.emplace_back (noteLayout (view, clip, note));
         const auto rowTop = pitchToY (view, note.noteNumber);
         if (rowTop >= bottom || rowTop + rowHeight <= gridTop)
             continue;
 
-        const auto r = noteBounds (view, clip, note);
+        const auto& r = layout.bounds;
         if (r.getWidth() <= 0 || r.getHeight() <= 0 || ! r.expanded (1).intersects (clipBounds))
             continue;
 
-        shownNotes.push_back ({ r, note.velocity, noteSelected[i], isStartEditable (view, clip, note),
-                                isEndEditable (view, clip, note) });
+        shownNotes.push_back ({ r, note.velocity, noteSelected[i], layout.startEditable, layout.endEditable });
     }
 
     // Once there are many notes, the grid is composed off screen, where their pieces are copied
@@ -364,10 +367,10 @@ void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollVi
         for (size_t i = 0; i < clip.notes.size(); ++i)
         {
             const auto& note = clip.notes[i];
-            if (! isNoteInView (view, clip, note))
+            if (! noteLayouts[i].inView)
                 continue;
 
-            const auto x = noteStartX (view, clip, note);
+            const auto x = noteLayouts[i].startX;
             if (x + 5 < clipBounds.getX() || x - 5 >= clipBounds.getRight())
                 continue;
 
@@ -384,10 +387,17 @@ void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollVi
         return;
     }
 
+    // A stem's picture and height follow from its velocity and selection: each is looked up once,
+    // placed at x 0, then moved to each stem's line.
+    std::array<std::optional<PlacedSprite>, 2 * 128> placedAtZero;
     placedStems.clear();
-    forEachStem ([this] (auto... stem) {
-        if (const auto placed = sprites.placeStem (stem...); placed.sprite != nullptr)
-            placedStems.push_back (placed);
+    forEachStem ([&] (int x, int y, int height, int velocity, bool selected) {
+        auto& known = placedAtZero[(size_t) (2 * juce::jlimit (0, 127, velocity) + (selected ? 1 : 0))];
+        if (! known.has_value())
+            known = sprites.placeStem (0, y, height, velocity, selected);
+
+        if (known->sprite != nullptr)
+            placedStems.push_back ({ known->sprite, known->topLeft + juce::Point<int> (x, 0) });
     });
 
     // The lane is composed off screen, where only what stays visible of each stem is blended
