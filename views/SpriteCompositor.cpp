@@ -16,14 +16,9 @@ void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y)
 
 namespace
 {
-// PixelRGB::blend (PixelARGB) on whole words, as PixelARGB::blend does: the premultiplied source
-// plus the destination scaled by what the source lets through, each channel kept within a byte.
-// An opaque source replaces the destination, a clear one leaves it. The destination is read as a
-// word whose last byte, which must be there, is the next pixel's: a PixelARGB holds its colour's
-// bytes in PixelRGB's order, on little-endian machines.
-static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
-static_assert (std::endian::native == std::endian::little);
-
+// PixelRGB::blend (PixelARGB), channel by channel, which the compiler keeps in registers: the
+// premultiplied source plus the destination scaled by what the source lets through. An opaque
+// source replaces the destination, a clear one leaves it.
 forcedinline void blendOnto (juce::PixelRGB& destination, juce::PixelARGB source) noexcept
 {
     const auto through = 256 - (juce::uint32) source.getAlpha();
@@ -48,8 +43,12 @@ juce::PixelRGB* linePixels (const juce::Image::BitmapData& target, int y)
     return reinterpret_cast<juce::PixelRGB*> (target.getLinePointer (y));
 }
 
-// Pixels of three bytes are written four bytes at a time, each word's last byte being the next
-// pixel's first, which the next word writes again; the last pixel is written alone.
+// A PixelARGB holds its colour's bytes first, in PixelRGB's order, on little-endian machines.
+// Pixels of three bytes are then written four bytes at a time, each word's last byte being the
+// next pixel's first, which the next word writes again; the last pixel is written alone.
+static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
+static_assert (std::endian::native == std::endian::little);
+
 // `colour` holds the pixel's three bytes first, as a PixelARGB does.
 forcedinline void fillPixels (juce::PixelRGB* out, int count, juce::uint32 colour) noexcept
 {
@@ -247,17 +246,18 @@ void SpriteCompositor::finish (juce::Graphics& g)
 // Row by row: what lies in a sprite's opaque run is a plain copy, an opaque middle a plain fill.
 void SpriteCompositor::copyInOrder (const juce::Image::BitmapData& target) const
 {
+    // The columns from..to of a sprite whose first column lands at spriteX.
     const auto copyRow = [] (juce::PixelRGB* out, const Sprite& sprite, int row, int spriteX, int from, int to) {
-        const auto* in = sprite.pixels + row * sprite.pixelsPerLine - spriteX;   // indexed by the target's columns
+        const auto* in = sprite.pixels + row * sprite.pixelsPerLine;
         const auto run = sprite.rowRuns[(size_t) row];
         const auto copyFrom = juce::jlimit (from, to, spriteX + run.begin);
         const auto copyTo = juce::jlimit (copyFrom, to, spriteX + run.end);
 
         for (auto x = from; x < copyFrom; ++x)
-            blendOnto (out[x], in[x]);
-        copyOpaquePixels (out + copyFrom, in + copyFrom, copyTo - copyFrom);
+            blendOnto (out[x], in[x - spriteX]);
+        copyOpaquePixels (out + copyFrom, in + (copyFrom - spriteX), copyTo - copyFrom);
         for (auto x = copyTo; x < to; ++x)
-            blendOnto (out[x], in[x]);
+            blendOnto (out[x], in[x - spriteX]);
     };
 
     for (const auto& p : placed)
@@ -358,7 +358,7 @@ void SpriteCompositor::composeTile (juce::Rectangle<int> tile, const std::vector
 
     // The tile's pixels are blended in a copy of their own, 64 to a line: a column of them then
     // spans a few pages of memory instead of one page a pixel.
-    juce::PixelRGB pixels[64 * 64 + 1];   // and a pixel that the last one's blend reads past
+    juce::PixelRGB pixels[64 * 64];
     const auto width = tile.getWidth();
 
     for (int y = tileY; y < tileBottom; ++y)
