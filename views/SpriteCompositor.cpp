@@ -16,18 +16,28 @@ void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y)
 
 namespace
 {
-// PixelRGB::blend (PixelARGB), channel by channel, which the compiler keeps in registers: the
-// premultiplied source plus the destination scaled by what the source lets through. An opaque
-// source replaces the destination, a clear one leaves it.
+// A PixelARGB holds its colour's bytes first, in PixelRGB's order, on little-endian machines.
+static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
+static_assert (std::endian::native == std::endian::little);
+
+// PixelRGB::blend (PixelARGB) on whole words, as PixelARGB::blend does: the premultiplied source
+// plus the destination scaled by what the source lets through, each channel kept within a byte.
+// An opaque source replaces the destination, a clear one leaves it. The destination is read as a
+// word whose last byte, the next pixel's, must be there; only its own three bytes are written.
 forcedinline void blendOnto (juce::PixelRGB& destination, juce::PixelARGB source) noexcept
 {
-    const auto through = 256 - (juce::uint32) source.getAlpha();
-    const auto channel = [through] (juce::uint32 from, juce::uint32 under) {
-        return (juce::uint8) juce::jmin (255u, from + ((under * through) >> 8));
-    };
+    juce::uint32 under;
+    std::memcpy (&under, static_cast<const void*> (&destination), 4);
 
-    destination.setARGB (255, channel (source.getRed(), destination.getRed()), channel (source.getGreen(), destination.getGreen()),
-                         channel (source.getBlue(), destination.getBlue()));
+    const auto over = source.getNativeARGB();
+    const auto through = 256 - (over >> 24);
+    auto redBlue = (over & 0x00ff00ff) + ((((under & 0x00ff00ff) * through) >> 8) & 0x00ff00ff);
+    auto green = ((over >> 8) & 0xff) + ((((under >> 8) & 0xff) * through) >> 8);
+    redBlue = (redBlue | (0x01000100 - ((redBlue >> 8) & 0x00010001))) & 0x00ff00ff;
+    green = juce::jmin (green, 255u);
+
+    const auto result = redBlue | (green << 8);
+    std::memcpy (static_cast<void*> (&destination), &result, 3);
 }
 
 // Bits from..to-1 of a tile's column.
@@ -43,11 +53,8 @@ juce::PixelRGB* linePixels (const juce::Image::BitmapData& target, int y)
     return reinterpret_cast<juce::PixelRGB*> (target.getLinePointer (y));
 }
 
-// A PixelARGB holds its colour's bytes first, in PixelRGB's order, on little-endian machines.
-// Pixels of three bytes are then written four bytes at a time, each word's last byte being the
-// next pixel's first, which the next word writes again; the last pixel is written alone.
-static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
-static_assert (std::endian::native == std::endian::little);
+// Pixels of three bytes are written four bytes at a time, each word's last byte being the next
+// pixel's first, which the next word writes again; the last pixel is written alone.
 
 // `colour` holds the pixel's three bytes first, as a PixelARGB does.
 forcedinline void fillPixels (juce::PixelRGB* out, int count, juce::uint32 colour) noexcept
@@ -358,7 +365,7 @@ void SpriteCompositor::composeTile (juce::Rectangle<int> tile, const std::vector
 
     // The tile's pixels are blended in a copy of their own, 64 to a line: a column of them then
     // spans a few pages of memory instead of one page a pixel.
-    juce::PixelRGB pixels[64 * 64];
+    juce::PixelRGB pixels[64 * 64 + 1];   // and a pixel that the last one's blend reads
     const auto width = tile.getWidth();
 
     for (int y = tileY; y < tileBottom; ++y)

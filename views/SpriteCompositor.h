@@ -60,8 +60,6 @@ public:
     // until finish().
     juce::Graphics& begin (juce::Rectangle<int> area);
 
-    juce::Rectangle<int> getArea() const noexcept { return area; }
-
     // Gives every pixel of the area the colour that the background has in its row at column x,
     // one of the area's: a background of rows that are each of one colour across the area can be
     // painted in that column only, then spread.
