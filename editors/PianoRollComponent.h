@@ -77,6 +77,7 @@ public:
     double getBeatsPerBar() const noexcept { return beatsPerBar; }
     double getPlayheadPosition() const noexcept { return playheadBeat; }
     bool isCloseRequested() const noexcept { return closeRequested; }
+    bool isAuditionSounding() const noexcept { return auditionNoteNumber >= 0; }
 
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;

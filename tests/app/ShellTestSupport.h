@@ -36,6 +36,7 @@ struct MainComponentTestAccess
     static bool clickInTracksMovesPlayhead (const MainComponent& m) { return m.clickInTracksMovesPlayhead; }
     static const std::optional<pedagogical::ProjectModel>& savedProject (const MainComponent& m) { return m.savedProject; }
     static size_t redoDepth (const MainComponent& m) { return m.redoStack.size(); }
+    static juce::int64 auditionRequests (const MainComponent& m) { return m.auditionSerialCounter; }
     static const std::optional<pedagogical::ProjectModel>& gestureSnapshot (const MainComponent& m) { return m.gestureSnapshot; }
     static void tick (MainComponent& m, int ticks) { for (int i = 0; i < ticks; ++i) m.timerCallback(); }
     static juce::Button& toolbarButton (MainComponent& m, int index)

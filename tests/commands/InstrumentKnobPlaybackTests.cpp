@@ -51,19 +51,26 @@ TEST_P (KnobDuringPlayback, IsHeardWhileTheAudioThreadRenders)
 
     main->getEdit()->getTransport().play();
 
-    // The device's own thread: blocks at about the pace of real time.
+    // The device's own thread: blocks at about the pace of real time, while the message thread's
+    // steps go on, but never more than a few blocks past the last step's, so that the note still
+    // sounds at the end however slowly this thread runs (under a sanitizer, say).
+    constexpr int lead = 3;
     std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
+    std::atomic<int> blocks { 0 }, allowed { 0 };
     std::thread audioThread ([&] {
         while (! done.load())
         {
-            dev.runBlock();
-            blocks.fetch_add (1);
+            if (blocks.load() < allowed.load())
+            {
+                dev.runBlock();
+                blocks.fetch_add (1);
+            }
             std::this_thread::sleep_for (std::chrono::milliseconds (4));
         }
     });
     const auto waitForBlocks = [&] (int count) {
         const int target = blocks.load() + count;
+        allowed = target + lead;
         while (blocks.load() < target)
             enginetest::runMessageLoopFor (2);
     };

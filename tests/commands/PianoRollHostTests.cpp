@@ -92,6 +92,7 @@ protected:
     }
 
     size_t redoDepth() { return MainComponentTestAccess::redoDepth (m()); }
+    juce::int64 auditionRequests() { return MainComponentTestAccess::auditionRequests (m()); }
 
     juce::String trackId, clipId;
 };
@@ -470,6 +471,7 @@ TEST_F (PianoRollHost, ANoteAddedWhilePlayingIsHeardAtItsNextPass)
     const auto position = edit->getTransport().getPosition();
     ASSERT_GT (position, 0.4);
 
+    const auto requestsBefore = auditionRequests();
     MouseGesture (editor).doubleClick (gridPoint (3.05, 72)); // beat 3: 1.5 s into each turn
     EXPECT_EQ (modelNotes(), "60 0 0.25 100, 72 3 0.25 100");
     EXPECT_EQ (m().getEdit(), edit) << "no rebuild";
@@ -479,7 +481,9 @@ TEST_F (PianoRollHost, ANoteAddedWhilePlayingIsHeardAtItsNextPass)
 
     // The running playback takes the clip's new notes, and the drawn note's short audition
     // (180 ms of the editor's clock) ends before the device runs on.
-    runMessageLoop (400);
+    // Its note-on and note-off reach the host whenever the message thread gets to them.
+    ASSERT_TRUE (enginetest::runMessageLoopUntil ([&] { return auditionRequests() >= requestsBefore + 2 && ! editor.isAuditionSounding(); }, 10000))
+        << "the audition never ended";
     device.runSeconds (3.5);
     const auto peakBetween = [&device] (double from, double to) {
         const auto start = (int) (from * rate);

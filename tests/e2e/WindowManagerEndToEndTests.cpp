@@ -460,27 +460,32 @@ TEST_F (WindowManagerRun, TheRecoveryOfferAfterAKillComesInFrontAndAnswersTheMou
     ASSERT_TRUE (area.has_value());
     EXPECT_EQ (desktop.ownerOf (idOf (offer)), idOf (main));
     EXPECT_TRUE (waitUntil ([&] { return desktop.isStackedAbove (idOf (offer), idOf (main)); }, 5000)) << "the offer is behind the main window";
-    const auto image = screenshotOf (offer, shot ("recovery-offer"));
 
     // "Restaurer" is the left of its two buttons on the bottom row: the first long run of pixels
-    // unlike the box's background there.
+    // unlike the box's background there, once the box has painted itself.
     const auto buttonRow = juce::roundToInt (area->height * 0.95) - 20;
-    const auto background = image.getPixelAt (8, buttonRow);
     int left = -1, right = -1;
-    for (int x = 8, runStart = -1; x < image.getWidth() - 8 && right < 0; ++x)
-    {
-        if (image.getPixelAt (x, buttonRow) != background)
+    const auto findFirstButton = [&] {
+        const auto image = screenshotOf (offer, shot ("recovery-offer"));
+        if (! image.isValid() || buttonRow < 0 || buttonRow >= image.getHeight())
+            return false;
+        const auto background = image.getPixelAt (8, buttonRow);
+        for (int x = 8, runStart = -1; x < image.getWidth() - 8 && right < 0; ++x)
         {
-            runStart = runStart < 0 ? x : runStart;
+            if (image.getPixelAt (x, buttonRow) != background)
+            {
+                runStart = runStart < 0 ? x : runStart;
+            }
+            else if (runStart >= 0)
+            {
+                if (x - runStart >= 30)
+                    std::tie (left, right) = std::make_pair (runStart, x);
+                runStart = -1;
+            }
         }
-        else if (runStart >= 0)
-        {
-            if (x - runStart >= 30)
-                std::tie (left, right) = std::make_pair (runStart, x);
-            runStart = -1;
-        }
-    }
-    ASSERT_GT (right, left) << "no button found on the box's bottom row";
+        return right > left;
+    };
+    ASSERT_TRUE (waitUntil (findFirstButton, 10000, 200)) << "no button found on the box's bottom row";
     click (offer, { (left + right) / 2, buttonRow });
 
     ASSERT_TRUE (waitUntil ([&] { return ! desktop.clientArea (idOf (offer)).has_value(); }, 5000)) << "the click did not answer the offer";
