@@ -63,11 +63,17 @@ fi
 first_paint="$build_dir/e2e-start-to-first-paint.txt"
 rm -f "$first_paint"
 
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1600x1000x24" "${ctest_command[@]}"
-else
-  "${ctest_command[@]}"
-fi
+# The live JACK tests run one at a time after the rest: libjack can deadlock in jack_client_close
+# when several clients of one process name open and close at once against the same server.
+run_ctest() {
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 1600x1000x24" "${ctest_command[@]}" "$@"
+  else
+    "${ctest_command[@]}" "$@"
+  fi
+}
+run_ctest -E Jack
 status=$?
+run_ctest -R Jack -j 1 || status=$?
 [ -f "$first_paint" ] && cat "$first_paint"
 exit $status
