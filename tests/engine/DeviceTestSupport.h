@@ -40,6 +40,22 @@ public:
         std::vector<Sent> sent;
         std::atomic<int> concurrentSends { 0 }, overlaps { 0 };
         std::atomic<FakeMidiBackend*> backend { nullptr };
+
+        // Whether a note-on (or note-off) for the note was sent at or after index `from`.
+        bool wasSent (int note, bool on, size_t from = 0)
+        {
+            std::lock_guard<std::mutex> l (lock);
+            for (size_t i = from; i < sent.size(); ++i)
+                if ((on ? sent[i].message.isNoteOn() : sent[i].message.isNoteOff()) && sent[i].message.getNoteNumber() == note)
+                    return true;
+            return false;
+        }
+
+        size_t numSent()
+        {
+            std::lock_guard<std::mutex> l (lock);
+            return sent.size();
+        }
     };
 
     explicit FakeMidiBackend (std::shared_ptr<State> s) : state (std::move (s)) { state->backend = this; }

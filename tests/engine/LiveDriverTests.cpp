@@ -49,20 +49,6 @@ namespace
         std::shared_ptr<Probe> probe;
     };
 
-    bool wasSent (FakeMidiBackend::State& s, int note, bool on, size_t from = 0)
-    {
-        std::lock_guard<std::mutex> l (s.lock);
-        for (size_t i = from; i < s.sent.size(); ++i)
-            if ((on ? s.sent[i].message.isNoteOn() : s.sent[i].message.isNoteOff()) && s.sent[i].message.getNoteNumber() == note)
-                return true;
-        return false;
-    }
-
-    size_t numSent (FakeMidiBackend::State& s)
-    {
-        std::lock_guard<std::mutex> l (s.lock);
-        return s.sent.size();
-    }
 }
 
 // While a callback stays inside the graph for seconds, the message thread frees the playback
@@ -81,7 +67,7 @@ TEST (LiveDriver, ACallbackStalledInTheGraphHoldsUpNothingAndFreesWhatItUsedOnce
 
     edit->getTransport().play();
     t.device().runSeconds (0.05);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return wasSent (*t.midi, 62, true); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return t.midi->wasSent (62, true); }));
 
     probe->armed = true;
     std::thread audio ([&] { t.device().callBlock (nullptr); });
@@ -109,7 +95,7 @@ TEST (LiveDriver, ACallbackStalledInTheGraphHoldsUpNothingAndFreesWhatItUsedOnce
     audio.join();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return probe->destroyed.load() && unplugged.expired(); }))
         << "still held after the callback returned";
-    EXPECT_TRUE (wasSent (*t.midi, 62, false)) << "the held note was released";
+    EXPECT_TRUE (t.midi->wasSent (62, false)) << "the held note was released";
 
     // The device calls on, into nothing.
     t.device().runBlock();
@@ -265,14 +251,14 @@ TEST (LiveDriver, AnOutputSwitchedOffMidNoteSendsTheNoteOffFirst)
 
         edit->getTransport().play();
         t.device().runSeconds (0.05);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return wasSent (*t.midi, 62, true); })) << c.name;
-        const auto before = numSent (*t.midi);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return t.midi->wasSent (62, true); })) << c.name;
+        const auto before = t.midi->numSent();
 
         c.switchOff (t);
-        EXPECT_TRUE (wasSent (*t.midi, 62, false, before)) << c.name;
+        EXPECT_TRUE (t.midi->wasSent (62, false, before)) << c.name;
 
         t.device().runSeconds (0.05);
         runMessageLoopFor (20);
-        EXPECT_FALSE (wasSent (*t.midi, 62, true, before)) << c.name << ": the note started again";
+        EXPECT_FALSE (t.midi->wasSent (62, true, before)) << c.name << ": the note started again";
     }
 }

@@ -597,18 +597,10 @@ TEST (LivePlayback, AnExternalInstrumentGetsItsNoteOffWhateverEndsPlayback)
 
         edit->getTransport().play();
         t.device().runSeconds (0.1);
-        auto sent = [&] (bool on)
-        {
-            std::lock_guard<std::mutex> l (t.midi->lock);
-            for (auto& s : t.midi->sent)
-                if ((on ? s.message.isNoteOn() : s.message.isNoteOff()) && s.message.getNoteNumber() == 62)
-                    return true;
-            return false;
-        };
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return sent (true); }, 2000)) << c.name;
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return t.midi->wasSent (62, true); }, 2000)) << c.name;
 
         c.end (edit);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return sent (false); }, 2000)) << c.name;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return t.midi->wasSent (62, false); }, 2000)) << c.name;
     }
 }
 
