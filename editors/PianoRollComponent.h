@@ -140,6 +140,8 @@ private:
     void sliderValueChanged();
 
     // Painting.
+    // Where the velocity lane is composed off screen, within the clip region; empty when not.
+    static juce::Rectangle<int> composedVelocityLane (juce::Graphics&, const pianoroll::PianoRollView&);
     void paintVelocityLane (juce::Graphics&, const pianoroll::PianoRollView&);
     void paintPlayhead (juce::Graphics&, const pianoroll::PianoRollView&);
     // Where the playhead is drawn, empty when it is not.

@@ -190,7 +190,12 @@ void PianoRollComponent::paint (juce::Graphics& g)
         if (composeNotes)
             g.excludeClipRegion (grid);
 
-        g.fillAll (backgroundColour);
+        {
+            // The lane's composed picture will cover all of its area.
+            const juce::Graphics::ScopedSaveState state (g);
+            g.excludeClipRegion (composedVelocityLane (g, view));
+            fillOpaque (g, backgroundColour);
+        }
         paintPitchRows (g);
 
         // Keyboard strip.
@@ -352,6 +357,14 @@ void PianoRollComponent::paint (juce::Graphics& g)
     }
 }
 
+juce::Rectangle<int> PianoRollComponent::composedVelocityLane (juce::Graphics& g, const PianoRollView& view)
+{
+    // The lane's frame reaches a pixel beyond it.
+    if (! ShapeSprites::canCopyInto (g))
+        return {};
+    return velocityLaneBounds (view).expanded (1).getIntersection (g.getClipBounds());
+}
+
 void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollView& view)
 {
     const auto stemBottom = view.height - 71;
@@ -405,7 +418,7 @@ void PianoRollComponent::paintVelocityLane (juce::Graphics& g, const PianoRollVi
     // painted into the compositor instead. Its frame is then never cut by the edge of a smaller
     // clip region, where paths come out a little differently.
     const auto frame = lane.expanded (1);
-    const auto composed = frame.getIntersection (clipBounds);
+    const auto composed = composedVelocityLane (g, view);
     const bool compose = ! composed.isEmpty();
 
     {

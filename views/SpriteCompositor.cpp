@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace zendrel
 {
@@ -14,30 +19,137 @@ void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y)
     g.fillRect (x, y, image.getWidth(), image.getHeight());
 }
 
+void fillOpaque (juce::Graphics& g, juce::Colour colour)
+{
+    jassert (colour.isOpaque());
+    auto& context = g.getInternalContext();
+    context.saveState();
+    context.setFill (colour);
+    context.fillRect (context.getClipBounds(), true);
+    context.restoreState();
+}
+
 namespace
 {
-// A PixelARGB holds its colour's bytes first, in PixelRGB's order, on little-endian machines.
+// A PixelARGB holds its colour's bytes first, in PixelRGB's order, on little-endian machines: a
+// word of the picture holds a PixelRGB's bytes first and one unused.
 static_assert (sizeof (juce::PixelRGB) == 3 && sizeof (juce::PixelARGB) == 4);
 static_assert (std::endian::native == std::endian::little);
 
+// An RGB picture of one word per pixel, which the software renderer paints and reads as it does
+// a window's: its pixels are then blended, copied and filled as whole aligned words.
+class WordPixelData final : public juce::ImagePixelData
+{
+public:
+    WordPixelData (int w, int h)
+        : ImagePixelData (juce::Image::RGB, w, h), lineStride (4 * juce::jmax (1, w))
+    {
+        pixels.allocate ((size_t) lineStride * (size_t) juce::jmax (1, h), true);
+    }
+
+    std::unique_ptr<juce::LowLevelGraphicsContext> createLowLevelContext() override
+    {
+        sendDataChangeMessage();
+        return std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (juce::Image (*this));
+    }
+
+    void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
+    {
+        const auto offset = (size_t) x * 4 + (size_t) y * (size_t) lineStride;
+        bitmap.data = pixels + offset;
+        bitmap.size = (size_t) height * (size_t) lineStride - offset;
+        bitmap.pixelFormat = pixelFormat;
+        bitmap.lineStride = lineStride;
+        bitmap.pixelStride = 4;
+
+        if (mode != juce::Image::BitmapData::readOnly)
+            sendDataChangeMessage();
+    }
+
+    Ptr clone() override
+    {
+        auto* copy = new WordPixelData (width, height);
+        std::memcpy (copy->pixels, pixels, (size_t) lineStride * (size_t) height);
+        return *copy;
+    }
+
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+
+private:
+    const int lineStride;
+    juce::HeapBlock<juce::uint8> pixels;
+};
+
 // PixelRGB::blend (PixelARGB) on whole words, as PixelARGB::blend does: the premultiplied source
 // plus the destination scaled by what the source lets through, each channel kept within a byte.
-// An opaque source replaces the destination, a clear one leaves it. The destination is read as a
-// word whose last byte, the next pixel's, must be there; only its own three bytes are written.
-forcedinline void blendOnto (juce::PixelRGB& destination, juce::PixelARGB source) noexcept
+// An opaque source replaces the destination, a clear one leaves it.
+forcedinline juce::uint32 blended (juce::uint32 under, juce::uint32 over) noexcept
 {
-    juce::uint32 under;
-    std::memcpy (&under, static_cast<const void*> (&destination), 4);
-
-    const auto over = source.getNativeARGB();
     const auto through = 256 - (over >> 24);
     auto redBlue = (over & 0x00ff00ff) + ((((under & 0x00ff00ff) * through) >> 8) & 0x00ff00ff);
     auto green = ((over >> 8) & 0xff) + ((((under >> 8) & 0xff) * through) >> 8);
     redBlue = (redBlue | (0x01000100 - ((redBlue >> 8) & 0x00010001))) & 0x00ff00ff;
     green = juce::jmin (green, 255u);
+    return redBlue | (green << 8);
+}
 
-    const auto result = redBlue | (green << 8);
-    std::memcpy (static_cast<void*> (&destination), &result, 3);
+#if defined(__SSE2__)
+// The same for four pixels, a channel to a 16-bit lane: a byte times at most 256 fits, and the
+// sum saturates to a byte when packed.
+forcedinline __m128i blendedFour (__m128i under, __m128i over) noexcept
+{
+    const auto zero = _mm_setzero_si128();
+    const auto whole = _mm_set1_epi16 (256);
+
+    const auto half = [&] (__m128i overHalf, __m128i underHalf) {
+        const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (overHalf, 0xff), 0xff);
+        const auto through = _mm_sub_epi16 (whole, alpha);
+        return _mm_add_epi16 (overHalf, _mm_srli_epi16 (_mm_mullo_epi16 (underHalf, through), 8));
+    };
+
+    return _mm_packus_epi16 (half (_mm_unpacklo_epi8 (over, zero), _mm_unpacklo_epi8 (under, zero)),
+                             half (_mm_unpackhi_epi8 (over, zero), _mm_unpackhi_epi8 (under, zero)));
+}
+#endif
+
+// Blends `count` source pixels onto as many consecutive ones. The sources are premultiplied
+// ARGB words, consecutive (a pointer) or all one (a word).
+template <typename Source>
+forcedinline void blendRun (juce::uint32* out, int count, Source source) noexcept
+{
+    constexpr bool one = std::is_same_v<Source, juce::uint32>;
+    const auto overAt = [source] (int i) {
+        if constexpr (one)
+            return source;
+        else
+            return source[i];
+    };
+
+#if defined(__SSE2__)
+    if (count >= 4)
+    {
+        const auto fourAt = [source] (int i) {
+            if constexpr (one)
+                return _mm_set1_epi32 ((int) source);
+            else
+                return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (source + i));
+        };
+        const auto load = [out] (int i) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (out + i)); };
+        const auto store = [out] (int i, __m128i pixels) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), pixels); };
+
+        // Groups of four, the last one ending with the run: it is read before anything is
+        // written, so that where it overlaps the group before, both give the same pixels.
+        const auto last = count - 4;
+        const auto lastUnder = load (last);
+        for (int i = 0; i < last; i += 4)
+            store (i, blendedFour (load (i), fourAt (i)));
+        store (last, blendedFour (lastUnder, fourAt (last)));
+        return;
+    }
+#endif
+
+    for (int i = 0; i < count; ++i)
+        out[i] = blended (out[i], overAt (i));
 }
 
 // Bits from..to-1 of a tile's column.
@@ -48,37 +160,64 @@ juce::uint64 spanBits (int from, int to) noexcept
     return (to - from >= 64 ? ~juce::uint64 {} : ((juce::uint64 { 1 } << (to - from)) - 1)) << from;
 }
 
-juce::PixelRGB* linePixels (const juce::Image::BitmapData& target, int y)
+juce::uint32* linePixels (const juce::Image::BitmapData& target, int y)
 {
-    return reinterpret_cast<juce::PixelRGB*> (target.getLinePointer (y));
-}
-
-// Pixels of three bytes are written four bytes at a time, each word's last byte being the next
-// pixel's first, which the next word writes again; the last pixel is written alone.
-
-// `colour` holds the pixel's three bytes first, as a PixelARGB does.
-forcedinline void fillPixels (juce::PixelRGB* out, int count, juce::uint32 colour) noexcept
-{
-    if (count <= 0)
-        return;
-
-    const auto word = (colour & 0xffffff) | (colour << 24);
-    auto* bytes = reinterpret_cast<juce::uint8*> (out);
-    for (int i = 0; i < count - 1; ++i)
-        std::memcpy (bytes + 3 * i, &word, 4);
-    std::memcpy (bytes + 3 * (count - 1), &word, 3);
+    return reinterpret_cast<juce::uint32*> (target.getLinePointer (y));
 }
 
 // Opaque premultiplied pixels, whose colour bytes are a PixelRGB's.
-forcedinline void copyOpaquePixels (juce::PixelRGB* out, const juce::PixelARGB* in, int count) noexcept
+forcedinline void copyOpaquePixels (juce::uint32* out, const juce::uint32* in, int count) noexcept
 {
-    if (count <= 0)
-        return;
+    if (count > 0)
+        std::memcpy (out, in, (size_t) count * sizeof (juce::uint32));
+}
 
-    auto* bytes = reinterpret_cast<juce::uint8*> (out);
-    for (int i = 0; i < count - 1; ++i)
-        std::memcpy (bytes + 3 * i, in + i, 4);
-    std::memcpy (bytes + 3 * (count - 1), in + count - 1, 3);
+#if defined(__SSE2__)
+// Four rows of four pixels become four columns of four.
+forcedinline void transposeFour (__m128i& a, __m128i& b, __m128i& c, __m128i& d) noexcept
+{
+    const auto ab01 = _mm_unpacklo_epi32 (a, b), cd01 = _mm_unpacklo_epi32 (c, d);
+    const auto ab23 = _mm_unpackhi_epi32 (a, b), cd23 = _mm_unpackhi_epi32 (c, d);
+    a = _mm_unpacklo_epi64 (ab01, cd01);
+    b = _mm_unpackhi_epi64 (ab01, cd01);
+    c = _mm_unpacklo_epi64 (ab23, cd23);
+    d = _mm_unpackhi_epi64 (ab23, cd23);
+}
+#endif
+
+// Copies a block of `width` by `height` pixels from rows `inStep` words apart to columns
+// `outStep` words apart, which turns rows into columns and columns back into rows.
+void transpose (const juce::uint32* in, int inStep, juce::uint32* out, int outStep, int width, int height) noexcept
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto load = [] (const juce::uint32* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
+    const auto store = [] (juce::uint32* p, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); };
+
+    for (; x + 4 <= width; x += 4)
+    {
+        int y = 0;
+        for (; y + 4 <= height; y += 4)
+        {
+            const auto* block = in + y * inStep + x;
+            auto a = load (block), b = load (block + inStep), c = load (block + 2 * inStep), d = load (block + 3 * inStep);
+            transposeFour (a, b, c, d);
+            auto* to = out + x * outStep + y;
+            store (to, a);
+            store (to + outStep, b);
+            store (to + 2 * outStep, c);
+            store (to + 3 * outStep, d);
+        }
+
+        for (; y < height; ++y)
+            for (int k = 0; k < 4; ++k)
+                out[(x + k) * outStep + y] = in[y * inStep + x + k];
+    }
+#endif
+
+    for (; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            out[x * outStep + y] = in[y * inStep + x];
 }
 } // namespace
 
@@ -89,11 +228,20 @@ Sprite::Sprite (const juce::Image& picture)
         return;
 
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    jassert (data.pixelStride == (int) sizeof (juce::PixelARGB) && data.lineStride % data.pixelStride == 0);
-    pixels = reinterpret_cast<const juce::PixelARGB*> (data.data);
-    pixelsPerLine = data.lineStride / data.pixelStride;
+    jassert (data.pixelStride == (int) sizeof (juce::PixelARGB));
+    width = data.width;
+    height = data.height;
+    rows.resize ((size_t) (data.width * data.height));
+    columns.resize (rows.size());
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto word = reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getNativeARGB();
+            rows[(size_t) (y * data.width + x)] = word;
+            columns[(size_t) (x * data.height + y)] = word;
+        }
 
-    const auto opaque = [this] (int x, int y) { return pixels[y * pixelsPerLine + x].getAlpha() == 255; };
+    const auto opaque = [this] (int x, int y) { return (row (y)[x] >> 24) == 255; };
 
     // The longest runs: any run of opaque pixels would do, the longest hides most.
     const auto longestRun = [&] (int length, auto&& isOpaque) {
@@ -142,8 +290,8 @@ juce::Graphics& SpriteCompositor::begin (juce::Rectangle<int> newArea)
     const auto painted = area.withWidth (area.getWidth() + 1);
 
     if (picture.getWidth() < painted.getRight() || picture.getHeight() < painted.getBottom())
-        picture = juce::Image (juce::Image::RGB, juce::jmax (picture.getWidth(), painted.getRight()),
-                               juce::jmax (picture.getHeight(), painted.getBottom(), 1), false, juce::SoftwareImageType());
+        picture = juce::Image (new WordPixelData (juce::jmax (picture.getWidth(), painted.getRight()),
+                                                  juce::jmax (picture.getHeight(), painted.getBottom(), 1)));
 
     background.emplace (picture);
     background->reduceClipRegion (painted);
@@ -157,17 +305,14 @@ void SpriteCompositor::spreadColumn (int x)
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        auto* line = linePixels (target, y);
-        juce::uint32 colour = 0;
-        std::memcpy (&colour, line + x, 3);
-
         // A few pixels, then copies of what is done, twice as long each time.
-        auto* start = line + area.getX();
+        auto* start = linePixels (target, y) + area.getX();
+        const auto colour = start[x - area.getX()];
         const auto width = area.getWidth();
         auto done = juce::jmin (width, 16);
-        fillPixels (start, done, colour);
+        std::fill (start, start + done, colour);
         for (; done < width; done *= 2)
-            std::memcpy (static_cast<void*> (start + done), start, (size_t) juce::jmin (done, width - done) * sizeof (juce::PixelRGB));
+            std::memcpy (start + done, start, (size_t) juce::jmin (done, width - done) * sizeof (juce::uint32));
     }
 }
 
@@ -233,7 +378,7 @@ void SpriteCompositor::finish (juce::Graphics& g)
     if (! area.isEmpty() && ! placed.empty())
     {
         const juce::Image::BitmapData target (picture, juce::Image::BitmapData::readWrite);
-        jassert (target.pixelStride == (int) sizeof (juce::PixelRGB));
+        jassert (target.pixelStride == (int) sizeof (juce::uint32));
 
         // Finding what stays visible pays once sprites pile up; spread out, they are just copied.
         if (placedPixels > 2 * (juce::int64) area.getWidth() * area.getHeight())
@@ -254,17 +399,24 @@ void SpriteCompositor::finish (juce::Graphics& g)
 void SpriteCompositor::copyInOrder (const juce::Image::BitmapData& target) const
 {
     // The columns from..to of a sprite whose first column lands at spriteX.
-    const auto copyRow = [] (juce::PixelRGB* out, const Sprite& sprite, int row, int spriteX, int from, int to) {
-        const auto* in = sprite.pixels + row * sprite.pixelsPerLine;
+    const auto copyRow = [] (juce::uint32* out, const Sprite& sprite, int row, int spriteX, int from, int to) {
+        const auto* in = sprite.row (row);
+        const auto at = [in, spriteX] (int x) { return in + (x - spriteX); };
+
+        // A narrow row, as a note's end, is blended whole, which copies its opaque pixels:
+        // fewer steps than finding its opaque run.
+        if (to - from <= 8)
+        {
+            blendRun (out + from, to - from, at (from));
+            return;
+        }
+
         const auto run = sprite.rowRuns[(size_t) row];
         const auto copyFrom = juce::jlimit (from, to, spriteX + run.begin);
         const auto copyTo = juce::jlimit (copyFrom, to, spriteX + run.end);
-
-        for (auto x = from; x < copyFrom; ++x)
-            blendOnto (out[x], in[x - spriteX]);
-        copyOpaquePixels (out + copyFrom, in + (copyFrom - spriteX), copyTo - copyFrom);
-        for (auto x = copyTo; x < to; ++x)
-            blendOnto (out[x], in[x - spriteX]);
+        blendRun (out + from, copyFrom - from, at (from));
+        copyOpaquePixels (out + copyFrom, at (copyFrom), copyTo - copyFrom);
+        blendRun (out + copyTo, to - copyTo, at (copyTo));
     };
 
     for (const auto& p : placed)
@@ -283,15 +435,10 @@ void SpriteCompositor::copyInOrder (const juce::Image::BitmapData& target) const
 
             if (middleFrom < rightFrom)
             {
-                if (const auto pixel = p.middle->pixels[row * p.middle->pixelsPerLine]; pixel.getAlpha() == 255)
-                {
-                    fillPixels (out + middleFrom, rightFrom - middleFrom, pixel.getNativeARGB());
-                }
+                if (const auto pixel = *p.middle->row (row); (pixel >> 24) == 255)
+                    std::fill (out + middleFrom, out + rightFrom, pixel);
                 else
-                {
-                    for (auto x = middleFrom; x < rightFrom; ++x)
-                        blendOnto (out[x], pixel);
-                }
+                    blendRun (out + middleFrom, rightFrom - middleFrom, pixel);
             }
 
             if (rightFrom < right)
@@ -363,16 +510,13 @@ void SpriteCompositor::composeTile (juce::Rectangle<int> tile, const std::vector
         }
     }
 
-    // The tile's pixels are blended in a copy of their own, 64 to a line: a column of them then
-    // spans a few pages of memory instead of one page a pixel.
-    juce::PixelRGB pixels[64 * 64 + 1];   // and a pixel that the last one's blend reads
-    const auto width = tile.getWidth();
-
-    for (int y = tileY; y < tileBottom; ++y)
-    {
-        const auto* line = linePixels (target, y) + tileX;
-        std::copy (line, line + width, pixels + (y - tileY) * 64);
-    }
+    // The tile's pixels are blended in a copy of their own, a column after another, where the
+    // pixels of a sprite's column are consecutive, as in the sprite's own column.
+    alignas (16) juce::uint32 pixels[64 * 64];
+    const auto width = tile.getWidth(), height = tile.getHeight();
+    auto* const corner = linePixels (target, tileY) + tileX;
+    const auto lineStep = target.lineStride / (int) sizeof (juce::uint32);
+    transpose (corner, lineStep, pixels, 64, width, height);
 
     for (size_t k = 0; k < sprites.size(); ++k)
     {
@@ -388,9 +532,8 @@ void SpriteCompositor::composeTile (juce::Rectangle<int> tile, const std::vector
                 continue;
 
             const auto [sprite, spriteColumn] = p.columnAt (x);
-            const auto* in = sprite->pixels + spriteColumn;
-            const auto step = sprite->pixelsPerLine;
-            auto* out = pixels + (x - tileX);
+            const auto* in = sprite->column (spriteColumn);
+            auto* out = pixels + (x - tileX) * 64;
 
             while (bits != 0)
             {
@@ -398,18 +541,12 @@ void SpriteCompositor::composeTile (juce::Rectangle<int> tile, const std::vector
                 const auto rest = ~(bits >> from);
                 const auto to = rest == 0 ? 64 : from + std::countr_zero (rest);
                 bits &= ~spanBits (from, to);
-
-                for (auto row = from; row < to; ++row)
-                    blendOnto (out[row * 64], in[(firstRow + row) * step]);
+                blendRun (out + from, to - from, in + (firstRow + from));
             }
         }
     }
 
-    for (int y = tileY; y < tileBottom; ++y)
-    {
-        const auto* line = pixels + (y - tileY) * 64;
-        std::copy (line, line + width, linePixels (target, y) + tileX);
-    }
+    transpose (pixels, 64, corner, lineStep, height, width);
 }
 
 } // namespace zendrel

@@ -14,6 +14,10 @@ namespace zendrel
 // every copy. The context is left filling with the image: set a colour before filling again.
 void copyImageAt (juce::Graphics& g, const juce::Image& image, int x, int y);
 
+// Fills the clip region with an opaque colour written over what lies there, which gives the
+// pixels of Graphics::fillAll without blending each.
+void fillOpaque (juce::Graphics& g, juce::Colour colour);
+
 // A small premultiplied ARGB picture that is copied many times, with, for each of its rows and
 // each of its columns, the run of pixels that are fully opaque: copying those hides whatever
 // lay below them.
@@ -25,8 +29,8 @@ public:
 
     const juce::Image& getImage() const noexcept { return image; }
     bool isValid() const noexcept { return image.isValid(); }
-    int getWidth() const noexcept { return image.getWidth(); }
-    int getHeight() const noexcept { return image.getHeight(); }
+    int getWidth() const noexcept { return width; }
+    int getHeight() const noexcept { return height; }
 
 private:
     friend class SpriteCompositor;
@@ -39,8 +43,14 @@ private:
     juce::Image image;
     std::vector<Run> rowRuns;      // per row, its longest opaque run of columns, empty when none
     std::vector<Run> columnRuns;   // per column, its longest opaque run of rows
-    const juce::PixelARGB* pixels = nullptr;   // the image's own, which it keeps and nobody changes
-    int pixelsPerLine = 0;
+
+    // Its premultiplied pixels as native ARGB words, row after row and column after column.
+    std::vector<juce::uint32> rows, columns;
+
+    int width = 0, height = 0;
+
+    const juce::uint32* row (int y) const noexcept { return rows.data() + y * width; }
+    const juce::uint32* column (int x) const noexcept { return columns.data() + x * height; }
 };
 
 // Copies many sprites, in order, onto an area whose background is painted first into an
@@ -103,7 +113,7 @@ private:
     void composeTile (juce::Rectangle<int> tile, const std::vector<int>& sprites, const juce::Image::BitmapData& target);
 
     juce::Rectangle<int> area;
-    juce::Image picture;   // RGB, in the target's coordinates, grown to the farthest area asked for
+    juce::Image picture;   // RGB, a word a pixel, in the target's coordinates, grown to the farthest area asked for
     std::optional<juce::Graphics> background;
     std::vector<Placed> placed;
     juce::int64 placedPixels = 0;   // the area the sprites cover, counted as often as they pile up
