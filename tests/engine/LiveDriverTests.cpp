@@ -48,7 +48,6 @@ namespace
 
         std::shared_ptr<Probe> probe;
     };
-
 }
 
 // While a callback stays inside the graph for seconds, the message thread frees the playback
