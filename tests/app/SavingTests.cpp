@@ -163,7 +163,7 @@ TEST_P (SaveRefusedBySystem, NamesTheCauseAndWhatToDoAndKeepsTheDocument)
     EXPECT_TRUE (pedagogical::haveSameDocumentText (model(), modelBefore));
 
     setActiveInterfaceLanguage (InterfaceLanguage::English);
-    EXPECT_EQ (translateComposite (boxes()[0].title), c.englishTitle);
+    EXPECT_EQ (translateComposite (boxes()[0].title), utf8Text (c.englishTitle));
     const auto englishCause = c.refusal == Refusal::fullDisk
                                   ? "The disk is full: free some space and save again, or choose “Save as…” to save the project on another disk."
                               : c.refusal == Refusal::readOnlyDisk

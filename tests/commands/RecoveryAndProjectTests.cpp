@@ -37,6 +37,17 @@ protected:
         ASSERT_TRUE (written.moveFileTo (recoveryTarget()));
     }
 
+    // Adds a track, lets the autosave run and reads the recovery file back.
+    pedagogical::ProjectModel addATrackAndReadTheAutosave (MainComponent& m)
+    {
+        m.addAudioTrack (1);
+        MainComponentTestAccess::tick (m, ticksPerAutosave);
+        pedagogical::ProjectModel read;
+        juce::String error;
+        EXPECT_TRUE (read.loadFromFile (recoveryTarget(), error)) << error;
+        return read;
+    }
+
     static constexpr int ticksPerAutosave = 900;
 };
 
@@ -162,11 +173,7 @@ TEST_P (AnswerOtherThanRestore, DeletesTheOfferedFileAndTheSessionIsAutosavedFro
     EXPECT_FALSE (recoveryTarget().exists());
     EXPECT_TRUE (model().tracks.empty());
 
-    m.addAudioTrack (1);
-    MainComponentTestAccess::tick (m, ticksPerAutosave);
-    pedagogical::ProjectModel read;
-    juce::String error;
-    ASSERT_TRUE (read.loadFromFile (recoveryTarget(), error)) << error;
+    const auto read = addATrackAndReadTheAutosave (m);
     ASSERT_EQ (read.tracks.size(), 1u);
     EXPECT_NE (read.tracks[0].name, "Ancienne");
     EXPECT_TRUE (boxes().empty());
@@ -192,12 +199,7 @@ TEST_F (Recovery, ADamagedFileIsNamedAndKeptApartFromTheSessionsAutosaves)
         << shown[0].message;
     EXPECT_TRUE (model().tracks.empty());
 
-    m.addAudioTrack (1);
-    MainComponentTestAccess::tick (m, ticksPerAutosave);
-    pedagogical::ProjectModel read;
-    juce::String error;
-    ASSERT_TRUE (read.loadFromFile (recoveryTarget(), error)) << error;
-    EXPECT_EQ (read.tracks.size(), 1u);
+    EXPECT_EQ (addATrackAndReadTheAutosave (m).tracks.size(), 1u);
 
     main.reset();
     EXPECT_FALSE (recoveryTarget().exists());
