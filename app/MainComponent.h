@@ -623,9 +623,8 @@ private:
     std::optional<pedagogical::ProjectModel> savedProject; // the model as last saved, loaded or created; none: always modified
     MissingMediaReporter missingMediaReporter;
 
-    // A recovery file found at start belongs to the previous run until the user restores or
-    // ignores it: meanwhile nothing of this run deletes or overwrites it.
-    bool recoveryFileUnread = false;
+    // A recovery file found at start belongs to the previous run while its offer waits for an
+    // answer: meanwhile nothing of this run deletes or overwrites it.
     bool recoveryAnswerPending = false;
     juce::File projectNamedDuringRecoveryOffer;
 

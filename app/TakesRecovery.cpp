@@ -178,12 +178,25 @@ RecoveredTake addRecoveredTake (pedagogical::ProjectModel& model, const TakeReco
     return result;
 }
 
+void removeEmptyTakeRecordings (const TakeRecoveryRecord& record, engine::AudioFileCache& files)
+{
+    for (auto& track : record.tracks)
+    {
+        if (track.recording == juce::File() || ! track.recording.existsAsFile())
+            continue;
+        // Nothing written yet, or a header that counts no sample.
+        const auto header = files.readInfo (track.recording);
+        if (track.recording.getSize() == 0 || (header.numChannels > 0 && header.sampleRate > 0.0 && header.lengthInSamples == 0))
+            track.recording.deleteFile();
+    }
+}
+
 //==============================================================================
 void MainComponent::startTakeRecoveryRecord()
 {
     takeRecovery.reset();
-    // A record of an earlier run that the user has not answered for is left as it is.
-    if (recoveryFileUnread || edit == nullptr || takeState.phase == 0)
+    // The record the start offers back is left as it is while the offer waits for its answer.
+    if (recoveryAnswerPending || edit == nullptr || takeState.phase == 0)
         return;
 
     TakeRecoveryRecord record;
@@ -267,7 +280,7 @@ void MainComponent::updateTakeRecoveryRecord (bool now)
 void MainComponent::removeTakeRecoveryRecord()
 {
     takeRecovery.reset();
-    if (recoveryFileUnread)
+    if (recoveryAnswerPending)
         return;
     takeRecoveryRecordFile (recoveryFile).deleteFile();
     takeRecoveryBaseFile (recoveryFile).deleteFile();

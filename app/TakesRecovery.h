@@ -63,4 +63,8 @@ struct RecoveredTake
 };
 
 RecoveredTake addRecoveredTake (pedagogical::ProjectModel& model, const TakeRecoveryRecord& record, engine::AudioFileCache& files);
+
+// Deletes the record's recordings that hold no sample: the engine creates a take's file when the
+// take starts, so a take killed during its count-in leaves it empty.
+void removeEmptyTakeRecordings (const TakeRecoveryRecord& record, engine::AudioFileCache& files);
 } // namespace zendrel

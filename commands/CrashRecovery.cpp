@@ -9,10 +9,40 @@
 
 namespace zendrel
 {
+namespace
+{
+    // Moves the file to a free name of its own beside it; answers where the file is now.
+    juce::File keepUnderOwnName (const juce::File& file)
+    {
+        const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + "-conservee" + file.getFileExtension()).getNonexistentSibling (false);
+        return file.existsAsFile() && file.moveFileTo (kept) ? kept : file;
+    }
+
+    // The files of an offer that could not be restored leave the names this session's autosaves
+    // and takes write, so that none of them replaces or deletes what the message points to.
+    // Answers where `shown`, one of them, is now.
+    juce::File keepUnrestoredRecovery (const juce::File& recoveryFile, std::optional<TakeRecoveryRecord> take, const juce::File& shown)
+    {
+        const auto record = takeRecoveryRecordFile (recoveryFile);
+        const auto base = takeRecoveryBaseFile (recoveryFile);
+        const auto keptRecovery = keepUnderOwnName (recoveryFile);
+        const auto keptRecord = keepUnderOwnName (record);
+        const auto keptBase = keepUnderOwnName (base);
+
+        // The kept record names the kept copy of its project.
+        if (take.has_value() && take->baseDocument == base && keptBase != base && keptRecord != record)
+        {
+            take->baseDocument = keptBase;
+            writeTakeRecoveryRecord (keptRecord, *take);
+        }
+        return shown == recoveryFile ? keptRecovery : shown == record ? keptRecord : shown;
+    }
+} // namespace
+
 bool MainComponent::autosaveRecovery()
 {
-    // A recovery file of an earlier run that the user has not answered for is never overwritten.
-    if (! modified || recoveryFileUnread || edit == nullptr || isTakeBusy())
+    // The file the start offers back is not overwritten while the offer waits for its answer.
+    if (! modified || recoveryAnswerPending || edit == nullptr || isTakeBusy())
         return false;
 
     juce::String error;
@@ -28,10 +58,13 @@ bool MainComponent::autosaveRecovery()
 
 void MainComponent::offerCrashRecovery()
 {
+    // A take killed before its first sample (during its count-in) left its file empty.
+    if (const auto take = readTakeRecoveryRecord (takeRecoveryRecordFile (recoveryFile)))
+        removeEmptyTakeRecordings (*take, engine.getAudioFileCache());
+
     if (! recoveryFile.existsAsFile() && ! takeRecoveryRecordFile (recoveryFile).existsAsFile())
         return;
 
-    recoveryFileUnread = true;
     recoveryAnswerPending = true;
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
@@ -45,8 +78,9 @@ void MainComponent::offerCrashRecovery()
 }
 
 // "Restaurer" brings the recovered work back, untitled and unsaved, and a project named by the
-// start is not opened over it; "Ignorer" deletes the file; a box closed without an answer keeps
-// the file for the next start. A project named while the question was open opens afterwards.
+// start is not opened over it; "Ignorer" and a box closed without an answer delete the file, so
+// that this session is protected from its first change. A file that cannot be restored is kept
+// under a name of its own. A project named while the question was open opens afterwards.
 void MainComponent::restoreRecoveredProject (QuestionAnswer answer)
 {
     recoveryAnswerPending = false;
@@ -70,7 +104,6 @@ void MainComponent::restoreRecoveredProject (QuestionAnswer answer)
 
         if (loaded)
         {
-            recoveryFileUnread = false;
             RecoveredTake restoredTake;
             if (take.has_value())
                 restoredTake = addRecoveredTake (recovered, *take, engine.getAudioFileCache());
@@ -89,16 +122,19 @@ void MainComponent::restoreRecoveredProject (QuestionAnswer answer)
         }
 
         // What stays on disk for another try: the recovery file, or the take's record.
-        const auto kept = readFrom == recoveryFile ? recoveryFile : takeRecoveryRecordFile (recoveryFile);
+        const auto kept = keepUnrestoredRecovery (recoveryFile, take, readFrom == recoveryFile ? recoveryFile : takeRecoveryRecordFile (recoveryFile));
         showTranslatedAlert (juce::String::fromUTF8 ("Récupération impossible"),
                              translateComposite (error) + translateInterfaceText (juce::String::fromUTF8 ("\n\nLe fichier de secours est conservé ici :\n"))
                                  + kept.getFullPathName());
     }
-    else if (answer == QuestionAnswer::declined)
+    else
     {
-        recoveryFileUnread = false;
         deleteRecoveryFile();
     }
+
+    // A take started while the question was open has had no record yet.
+    if (takeState.phase != 0 && ! takeRecovery.has_value())
+        startTakeRecoveryRecord();
 
     if (namedProject != juce::File())
         openProjectFile (namedProject);

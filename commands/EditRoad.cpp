@@ -114,7 +114,7 @@ void MainComponent::updateDirtyState()
 
 void MainComponent::deleteRecoveryFile()
 {
-    if (! recoveryFileUnread)
+    if (! recoveryAnswerPending)
         recoveryFile.deleteFile();
     if (! isTakeBusy())
         removeTakeRecoveryRecord();

@@ -189,6 +189,12 @@ juce::String translateComposite (const juce::String& message)
     if (activeInterfaceLanguage() != InterfaceLanguage::English || whole != message)
         return whole;
 
+    // A message of paragraphs (a refusal, then its cause) is translated paragraph by paragraph.
+    static const juce::String paragraphBreak ("\n\n");
+    if (const int split = message.indexOf (paragraphBreak); split >= 0)
+        return translateComposite (message.substring (0, split)) + paragraphBreak
+             + translateComposite (message.substring (split + paragraphBreak.length()));
+
     for (const auto& frame : compositeFrames())
         if (auto names = namesInFrame (message, frame.pieces))
             return assembleTranslated (frame, *names);

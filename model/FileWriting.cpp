@@ -1,4 +1,5 @@
 #include "model/FileWriting.h"
+#include "model/FrenchText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,8 +15,8 @@ namespace
 constexpr size_t bufferBytes = 65536;
 
 // write() may take fewer bytes than asked (a full disk takes what fits); the rest is retried,
-// and a retry that still cannot write is the failure.
-bool writeAll (int descriptor, const char* data, size_t numBytes)
+// and a retry that still cannot write is the failure. Answers 0, or the system's answer.
+int writeAll (int descriptor, const char* data, size_t numBytes)
 {
     while (numBytes > 0)
     {
@@ -24,14 +25,17 @@ bool writeAll (int descriptor, const char* data, size_t numBytes)
         if (written < 0 && errno == EINTR)
             continue;
 
-        if (written <= 0)
-            return false;
+        if (written < 0)
+            return errno;
+
+        if (written == 0)
+            return EIO;
 
         data += written;
         numBytes -= (size_t) written;
     }
 
-    return true;
+    return 0;
 }
 
 // ".song.zendrel.<16 hex digits>.tmp" beside "song.zendrel".
@@ -124,6 +128,16 @@ CheckedFileOutput::CheckedFileOutput (const juce::File& f, bool exclusive)
 
     if (descriptor >= 0)
         buffer.resize (bufferBytes);
+    else
+        systemError = errno;
+}
+
+void CheckedFileOutput::fail (int error)
+{
+    failed = true;
+
+    if (systemError == 0)
+        systemError = error;
 }
 
 CheckedFileOutput::~CheckedFileOutput()
@@ -157,9 +171,9 @@ bool CheckedFileOutput::write (const void* data, size_t numBytes)
 
         if (numBytes > buffer.size())
         {
-            if (! writeAll (descriptor, static_cast<const char*> (data), numBytes))
+            if (const auto error = writeAll (descriptor, static_cast<const char*> (data), numBytes); error != 0)
             {
-                failed = true;
+                fail (error);
                 return false;
             }
 
@@ -184,9 +198,12 @@ bool CheckedFileOutput::setPosition (juce::int64 newPosition)
     if (newPosition == position)
         return true;
 
-    if (! flushBuffer() || ::lseek (descriptor, (off_t) newPosition, SEEK_SET) != (off_t) newPosition)
+    if (! flushBuffer())
+        return false;
+
+    if (::lseek (descriptor, (off_t) newPosition, SEEK_SET) != (off_t) newPosition)
     {
-        failed = true;
+        fail (errno);
         return false;
     }
 
@@ -199,10 +216,13 @@ bool CheckedFileOutput::flushBuffer()
     if (bytesInBuffer == 0)
         return true;
 
-    const auto ok = writeAll (descriptor, buffer.data(), bytesInBuffer);
+    const auto error = writeAll (descriptor, buffer.data(), bytesInBuffer);
     bytesInBuffer = 0;
-    failed = failed || ! ok;
-    return ok;
+
+    if (error != 0)
+        fail (error);
+
+    return error == 0;
 }
 
 void CheckedFileOutput::close()
@@ -211,7 +231,7 @@ void CheckedFileOutput::close()
     {
         // A failed close can mean a failed write-back (network file systems): it fails the file.
         if (::close (descriptor) != 0)
-            failed = true;
+            fail (errno);
 
         descriptor = -1;
     }
@@ -222,7 +242,13 @@ bool CheckedFileOutput::finish()
     if (finished)
         return false;
 
-    bool ok = descriptor >= 0 && ! failed && flushBuffer() && ::fsync (descriptor) == 0;
+    bool ok = descriptor >= 0 && ! failed && flushBuffer();
+
+    if (ok && ::fsync (descriptor) != 0)
+    {
+        fail (errno);
+        ok = false;
+    }
 
     if (ok)
     {
@@ -257,8 +283,12 @@ bool isReadOnlyFile (const juce::File& file)
     return mode >= 0 && (mode & 0222) == 0;
 }
 
-FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write)
+FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write,
+                                       int* systemError)
 {
+    int unused = 0;
+    auto& error = systemError != nullptr ? *systemError : unused;
+    error = 0;
     const auto previousMode = existingFileMode (target);
 
     if (previousMode >= 0 && (previousMode & 0222) == 0)
@@ -270,12 +300,18 @@ FileReplacement replaceFileCompletely (const juce::File& target, const std::func
         out = std::make_unique<CheckedFileOutput> (temporarySiblingFor (target), true);
 
     if (! out->openedOk() || ! write (*out))
+    {
+        error = out->getSystemError();
         return FileReplacement::cannotWrite;   // out deletes what it wrote
+    }
 
     const auto temporary = out->getFile();
 
     if (! out->finish())
+    {
+        error = out->getSystemError();
         return FileReplacement::cannotWrite;
+    }
 
     if (previousMode >= 0)
         ::chmod (temporary.getFullPathName().toRawUTF8(), (mode_t) previousMode);
@@ -284,6 +320,7 @@ FileReplacement replaceFileCompletely (const juce::File& target, const std::func
     // new one (juce::File::moveFileTo deletes the target first).
     if (::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
+        error = errno;
         temporary.deleteFile();
         return FileReplacement::cannotReplace;
     }
@@ -335,23 +372,99 @@ bool copyFileInto (const juce::File& source, CheckedFileOutput& out)
     return in.isExhausted() && out.getPosition() == sourceSize;
 }
 
-bool copyFileCompletely (const juce::File& source, const juce::File& target)
+bool copyFileCompletely (const juce::File& source, const juce::File& target, int* systemError)
 {
-    if (! source.existsAsFile() || ! target.deleteFile())
+    int unused = 0;
+    auto& error = systemError != nullptr ? *systemError : unused;
+    error = 0;
+
+    if (! source.existsAsFile())
         return false;
+
+    if (::remove (target.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
+    {
+        error = errno;
+        return false;
+    }
 
     CheckedFileOutput out (target, true);
 
     if (! out.openedOk() || ! copyFileInto (source, out))
+    {
+        error = out.getSystemError();
         return false;   // out deletes its file
+    }
 
     const auto size = out.getPosition();
 
     if (out.finish() && fileHasSizeOnDisk (target, size))
         return true;
 
+    error = out.getSystemError();
     target.deleteFile();
     return false;
+}
+
+bool createFolder (const juce::File& folder, int* systemError)
+{
+    int unused = 0;
+    auto& error = systemError != nullptr ? *systemError : unused;
+    error = 0;
+
+    if (folder.isDirectory())
+        return true;
+
+    const auto path = folder.getFullPathName().toStdString();
+
+    if (::mkdir (path.c_str(), 0777) == 0)
+        return true;
+
+    auto answer = errno;
+
+    // A missing parent is made first; the answer about the folder itself is the one kept.
+    if (answer == ENOENT && folder.getParentDirectory() != folder)
+    {
+        if (! createFolder (folder.getParentDirectory(), &error))
+            return false;
+
+        if (::mkdir (path.c_str(), 0777) == 0)
+            return true;
+
+        answer = errno;
+    }
+
+    if (answer == EEXIST && folder.isDirectory())
+        return true;
+
+    error = answer;
+    return false;
+}
+
+juce::String withWriteFailureCause (const juce::String& message, int systemError)
+{
+    const char8_t* cause = nullptr;
+
+    switch (systemError)
+    {
+        case ENOSPC:
+        case EDQUOT:
+            cause = u8"Le disque est plein : libérez de l’espace puis enregistrez à nouveau, ou choisissez « Enregistrer sous… » "
+                    u8"pour enregistrer le projet sur un autre disque.";
+            break;
+        case EROFS:
+            cause = u8"Ce dossier se trouve sur un disque en lecture seule : rien ne peut y être écrit. Choisissez « Enregistrer sous… » "
+                    u8"pour enregistrer le projet dans un autre dossier.";
+            break;
+        case EACCES:
+        case EPERM:
+            cause = u8"Vous n’avez pas le droit d’écrire dans ce dossier. Choisissez « Enregistrer sous… » pour enregistrer le projet "
+                    u8"dans un dossier à vous.";
+            break;
+        default:
+            break;
+    }
+
+    return cause != nullptr ? message + "\n\n" + frenchText (cause) : message;
 }
 
 } // namespace pedagogical

@@ -47,16 +47,21 @@ public:
     bool setPosition (juce::int64 newPosition);
     juce::int64 getPosition() const noexcept   { return position; }
 
+    /** The system's answer (errno) to the first call on the file that failed, or 0. */
+    int getSystemError() const noexcept        { return systemError; }
+
 private:
     class Stream;
 
     bool flushBuffer();
+    void fail (int error);
     void close();
 
     juce::File file;
     int descriptor = -1;
     bool failed = false;
     bool finished = false;
+    int systemError = 0;
     std::vector<char> buffer;
     size_t bytesInBuffer = 0;
     juce::int64 position = 0;    // where the next byte goes, buffered bytes included
@@ -81,8 +86,10 @@ enum class FileReplacement { replaced, cannotWrite, cannotReplace };
     write cut short by a crash leaves nothing that can be taken for the file itself; such
     leftovers of target are removed after the next successful replacement. A read-only target
     is refused (cannotWrite) and left untouched; the new file keeps the old one's permissions.
-    On any failure target is unchanged and no temporary file remains. */
-FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write);
+    On any failure target is unchanged and no temporary file remains, and systemError, when
+    given, receives the system's answer to the call that failed (0 when none gave one). */
+FileReplacement replaceFileCompletely (const juce::File& target, const std::function<bool (CheckedFileOutput&)>& write,
+                                       int* systemError = nullptr);
 
 // Removes the temporary files that writes into folder left when they were cut short, for the
 // targets whose names isTarget accepts; other files, even similar ones, stay.
@@ -93,7 +100,17 @@ bool copyFileInto (const juce::File& source, CheckedFileOutput& out);
 
 // Copies source to target byte for byte and answers true only when every byte reached the disk
 // and the copy has the source's size (juce::File::copyFileTo ignores write errors). On failure
-// whatever was written under target is deleted.
-bool copyFileCompletely (const juce::File& source, const juce::File& target);
+// whatever was written under target is deleted, and systemError, when given, receives the
+// system's answer to the writing call that failed (0 when the source was at fault).
+bool copyFileCompletely (const juce::File& source, const juce::File& target, int* systemError = nullptr);
+
+// Creates folder and any missing parent, as juce::File::createDirectory does, keeping the system's
+// answer (errno) to the call that failed, which JUCE's call loses.
+bool createFolder (const juce::File& folder, int* systemError = nullptr);
+
+// A failed write's message with, when the system's answer names a cause the learner can act on (a
+// full disk, a read-only file system, a folder they may not write), a paragraph that names it and
+// says what to do.
+juce::String withWriteFailureCause (const juce::String& message, int systemError);
 
 } // namespace pedagogical

@@ -50,9 +50,22 @@ bool ProjectModel::copyMediaIntoProjectFolder (const juce::File& projectFile, ju
 
     const auto media = projectFile.getParentDirectory().getChildFile ("Media");
 
-    if (! media.isDirectory() && ! media.createDirectory().wasOk())
+    // Without a medium to copy the folder is not needed, and what stops the save is told by the
+    // document's own writing.
+    bool anythingToCopy = false;
+
+    for (const auto& track : tracks)
+        for (const auto& clip : track.clips)
+            anythingToCopy = anythingToCopy || ! clip.source.isAChildOf (media);
+
+    for (const auto& track : instrumentTracks)
+        anythingToCopy = anythingToCopy || (hasSample (track) && ! track.samplerSource.isAChildOf (media));
+
+    int systemError = 0;
+
+    if (! createFolder (media, &systemError) && anythingToCopy)
     {
-        error = frenchText (u8"Impossible de créer le dossier Media du projet.");
+        error = withWriteFailureCause (frenchText (u8"Impossible de créer le dossier Media du projet."), systemError);
         return false;
     }
 
@@ -72,11 +85,11 @@ bool ProjectModel::copyMediaIntoProjectFolder (const juce::File& projectFile, ju
 
         const auto copy = freeChildFile (media, source.getFileNameWithoutExtension(), source.getFileExtension());
 
-        if (! copyFileCompletely (source, copy))
+        if (int copyError = 0; ! copyFileCompletely (source, copy, &copyError))
         {
             copy.deleteFile();
             deleteCopies (pairs);
-            error = frenchText (copyMessage) + source.getFileName();
+            error = withWriteFailureCause (frenchText (copyMessage) + source.getFileName(), copyError);
             return false;
         }
 

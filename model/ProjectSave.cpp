@@ -42,10 +42,11 @@ bool isBackupName (const juce::String& name, const juce::File& projectFile)
 std::optional<juce::File> backUpPreviousVersion (const juce::File& projectFile, juce::String& error)
 {
     const auto backups = projectFile.getParentDirectory().getChildFile ("Backups");
+    int systemError = 0;
 
-    if (! backups.isDirectory() && ! backups.createDirectory().wasOk())
+    if (! createFolder (backups, &systemError))
     {
-        error = fr (u8"Impossible de créer le dossier Backups du projet.");
+        error = withWriteFailureCause (fr (u8"Impossible de créer le dossier Backups du projet."), systemError);
         return std::nullopt;
     }
 
@@ -56,11 +57,11 @@ std::optional<juce::File> backUpPreviousVersion (const juce::File& projectFile, 
     const auto copied = replaceFileCompletely (backup, [&projectFile] (CheckedFileOutput& out)
     {
         return copyFileInto (projectFile, out);
-    });
+    }, &systemError);
 
     if (copied != FileReplacement::replaced)
     {
-        error = fr (u8"Impossible de préserver la version précédente dans Backups.");
+        error = withWriteFailureCause (fr (u8"Impossible de préserver la version précédente dans Backups."), systemError);
         return std::nullopt;
     }
 
@@ -101,10 +102,11 @@ bool ProjectModel::saveToFile (const juce::File& projectFile, juce::String& erro
             return false;
     }
 
+    int systemError = 0;
     const auto result = replaceFileCompletely (projectFile, [&] (CheckedFileOutput& out)
     {
         return out.write (text.data(), text.size());
-    });
+    }, &systemError);
 
     if (result == FileReplacement::replaced)
         return true;
@@ -113,8 +115,9 @@ bool ProjectModel::saveToFile (const juce::File& projectFile, juce::String& erro
     if (backup.has_value())
         backup->deleteFile();
 
-    error = result == FileReplacement::cannotWrite ? fr (u8"Impossible d'écrire le fichier temporaire.")
-                                                   : fr (u8"Impossible de remplacer le fichier du projet.");
+    error = withWriteFailureCause (result == FileReplacement::cannotWrite ? fr (u8"Impossible d'écrire le fichier temporaire.")
+                                                                         : fr (u8"Impossible de remplacer le fichier du projet."),
+                                   systemError);
     return false;
 }
 } // namespace pedagogical

@@ -43,55 +43,156 @@ protected:
 };
 
 //==============================================================================
-struct ReadOnlyCase
+// A save the system refuses says which step failed, then the cause the system gave and what to
+// do, in both languages; the document on disk, the model and the project's state stay as they
+// were.
+enum class Refusal
+{
+    fullDisk,     // a small tmpfs filled to 8 kB
+    readOnlyDisk, // the same remounted read-only
+    anotherUser   // a folder root made, written by "nobody"
+};
+
+struct RefusalCase
 {
     const char* name;
-    bool mediaFolderExists;
+    Refusal refusal;
+    size_t previousBytes; // the document on disk, grown to at least this
+    size_t savedBytes;    // the project saved over it, grown to at least this
+    bool withMedium;      // a 40 kB clip from outside the project folder, gathered by the save
+    bool mediaFolder;     // the project's Media folder is still there (the rebuild made it)
+    bool saveAs;          // saved as "copie.zendrel" beside it
     const char* title;
-    const char* message;
+    const char* message;  // the step's text, in French then in English
+    const char* englishTitle;
+    const char* englishMessage;
 };
 
-class SaveIntoReadOnlyFolder : public Saving, public ::testing::WithParamInterface<ReadOnlyCase>
+class SaveRefusedBySystem : public Saving, public ::testing::WithParamInterface<RefusalCase>
 {
+protected:
+    // Until it goes, the process writes as "nobody", whom permissions stop as they do not stop root.
+    struct AsAnotherUser
+    {
+        AsAnotherUser() : switched (geteuid() == 0 && ::seteuid (65534) == 0) {}
+        ~AsAnotherUser()
+        {
+            if (switched)
+            {
+                EXPECT_EQ (::seteuid (0), 0);
+            }
+        }
+        const bool switched;
+    };
 };
 
-TEST_P (SaveIntoReadOnlyFolder, FailsWithItsMessageAndKeepsThePreviousFile)
+TEST_P (SaveRefusedBySystem, NamesTheCauseAndWhatToDoAndKeepsTheDocument)
 {
     const auto& c = GetParam();
-    documenttest::SmallFileSystem fileSystem ("1m");
-    if (! fileSystem.mounted)
-        GTEST_SKIP() << "cannot mount a file system to make read-only here";
+    std::unique_ptr<documenttest::SmallFileSystem> fileSystem;
+    documenttest::ScratchFolder scratch;
+    auto folder = scratch.folder;
+    if (c.refusal != Refusal::anotherUser)
+    {
+        fileSystem = std::make_unique<documenttest::SmallFileSystem> (c.refusal == Refusal::fullDisk ? "256k" : "1m");
+        if (! fileSystem->mounted)
+            GTEST_SKIP() << "cannot mount a small file system here";
+        folder = fileSystem->folder;
+    }
 
     auto& m = makeMain();
-    const auto file = writeDocument (fileSystem.folder.getChildFile ("song.zendrel"));
+    const auto file = folder.getChildFile ("song.zendrel");
+    {
+        juce::String error;
+        ASSERT_TRUE (documenttest::grownToDocumentSize ({}, c.previousBytes).saveToFile (file, error, false)) << error;
+    }
     m.loadProjectFromFile (file);
     ASSERT_EQ (m.getProjectFile(), file);
+    model() = documenttest::grownToDocumentSize (model(), c.savedBytes);
+    if (c.withMedium)
+        model().appendAudioClip (model().addAudioTrack (1, "Voix"), enginetest::writeDc (home.folder.getChildFile ("take.wav"), 1, 48000.0, 0.4, 0.25f),
+                                 0.4);
     editTempo (90.0);
-    ASSERT_TRUE (m.hasUnsavedChanges());
-    ASSERT_TRUE (fileSystem.folder.getChildFile ("Media").isDirectory()) << "made by the rebuild";
-    if (! c.mediaFolderExists)
-        fileSystem.folder.getChildFile ("Media").deleteRecursively(); // removed by hand since
+    if (! c.mediaFolder)
+    {
+        ASSERT_TRUE (folder.getChildFile ("Media").deleteRecursively());
+    }
+    const auto modelBefore = model();
     juce::MemoryBlock previous;
     ASSERT_TRUE (file.loadFileAsData (previous));
-    ASSERT_TRUE (fileSystem.makeReadOnly());
+    const auto copy = folder.getChildFile ("copie.zendrel");
+    dialogs.chosenFile = copy;
 
-    EXPECT_TRUE (m.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0)));
+    juce::String cause;
+    switch (c.refusal)
+    {
+        case Refusal::fullDisk:
+            ASSERT_NE (documenttest::fillLeaving (folder, 8192), juce::File());
+            cause = documenttest::diskFullCause();
+            break;
+        case Refusal::readOnlyDisk:
+            ASSERT_TRUE (fileSystem->makeReadOnly());
+            cause = documenttest::readOnlyDiskCause();
+            break;
+        case Refusal::anotherUser:
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+            cause = documenttest::writeDeniedCause();
+            break;
+    }
+
+    {
+        const auto user = c.refusal == Refusal::anotherUser ? std::make_unique<AsAnotherUser>() : nullptr;
+        if (user != nullptr && ! user->switched)
+        {
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0555), 0); // not root: the folder says no
+        }
+        EXPECT_TRUE (m.keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | (c.saveAs ? juce::ModifierKeys::shiftModifier : 0), 0)));
+    }
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
 
     ASSERT_EQ (boxes().size(), 1u);
     EXPECT_EQ (boxes()[0].title, utf8Text (c.title));
-    EXPECT_EQ (boxes()[0].message, utf8Text (c.message));
+    EXPECT_EQ (boxes()[0].message, utf8Text (c.message) + cause);
+
     juce::MemoryBlock now;
     ASSERT_TRUE (file.loadFileAsData (now));
-    EXPECT_EQ (now, previous) << "the previous file is kept";
+    EXPECT_EQ (now, previous) << "the document on disk is untouched";
+    EXPECT_FALSE (copy.exists());
     EXPECT_EQ (m.getProjectFile(), file);
     EXPECT_TRUE (m.hasUnsavedChanges());
-    EXPECT_EQ (model().tempo, 90.0);
+    EXPECT_TRUE (pedagogical::haveSameDocumentText (model(), modelBefore));
+
+    setActiveInterfaceLanguage (InterfaceLanguage::English);
+    EXPECT_EQ (translateComposite (boxes()[0].title), utf8Text (c.englishTitle));
+    const auto englishCause = c.refusal == Refusal::fullDisk
+                                  ? "The disk is full: free some space and save again, or choose “Save as…” to save the project on another disk."
+                              : c.refusal == Refusal::readOnlyDisk
+                                  ? "This folder is on a read-only disk: nothing can be written there. Choose “Save as…” to save the project in another folder."
+                                  : "You are not allowed to write in this folder. Choose “Save as…” to save the project in a folder of your own.";
+    EXPECT_EQ (translateComposite (boxes()[0].message), utf8Text (c.englishMessage) + "\n\n" + utf8Text (englishCause));
+    setActiveInterfaceLanguage (InterfaceLanguage::French);
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Table, SaveIntoReadOnlyFolder,
-    ::testing::Values (ReadOnlyCase { "media_folder_cannot_be_made", false, "Consolidation impossible", "Impossible de créer le dossier Media du projet." },
-                       ReadOnlyCase { "backup_cannot_be_made", true, "Sauvegarde impossible", "Impossible de créer le dossier Backups du projet." }),
+    Table, SaveRefusedBySystem,
+    ::testing::Values (
+        RefusalCase { "full_disk_backup", Refusal::fullDisk, 40000, 1000, false, true, false, "Sauvegarde impossible",
+                      "Impossible de préserver la version précédente dans Backups.", "Could not save", "Could not keep the previous version in Backups." },
+        RefusalCase { "full_disk_document", Refusal::fullDisk, 1000, 40000, false, true, false, "Sauvegarde impossible",
+                      "Impossible d'écrire le fichier temporaire.", "Could not save", "Could not write the temporary file." },
+        RefusalCase { "full_disk_medium", Refusal::fullDisk, 1000, 1000, true, true, false, "Consolidation impossible",
+                      "Impossible de copier le média : take.wav", "Could not consolidate", "Could not copy media: take.wav" },
+        RefusalCase { "read_only_backups_folder", Refusal::readOnlyDisk, 1000, 1000, false, true, false, "Sauvegarde impossible",
+                      "Impossible de créer le dossier Backups du projet.", "Could not save", "Could not create the project’s Backups folder." },
+        // Without a medium to gather, the missing Media folder is not what stops the save.
+        RefusalCase { "read_only_without_media_folder", Refusal::readOnlyDisk, 1000, 1000, false, false, false, "Sauvegarde impossible",
+                      "Impossible de créer le dossier Backups du projet.", "Could not save", "Could not create the project’s Backups folder." },
+        RefusalCase { "read_only_media_folder", Refusal::readOnlyDisk, 1000, 1000, true, false, false, "Consolidation impossible",
+                      "Impossible de créer le dossier Media du projet.", "Could not consolidate", "Could not create the project’s Media folder." },
+        RefusalCase { "another_user_backups_folder", Refusal::anotherUser, 1000, 1000, false, false, false, "Sauvegarde impossible",
+                      "Impossible de créer le dossier Backups du projet.", "Could not save", "Could not create the project’s Backups folder." },
+        RefusalCase { "another_user_save_as", Refusal::anotherUser, 1000, 1000, false, true, true, "Sauvegarde impossible",
+                      "Impossible d'écrire le fichier temporaire.", "Could not save", "Could not write the temporary file." }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (Saving, AFailedWriteLeavesNoGatheredMediaBehind)

@@ -41,22 +41,70 @@ void setVariable (const char* name, const juce::File& folder)
     ::setenv (name, folder.getFullPathName().toRawUTF8(), 1);
 }
 
-struct CrashCase
-{
-    const char* name;
-    bool named;         // a saved project without unsaved changes; otherwise an untitled one
-    bool autosavedEarly; // a recovery file written before the instrument track was added
-};
-
-class TakeKilledWhileRecording : public TakeFixture, public ::testing::WithParamInterface<CrashCase>
+// A test that runs again in another process, which records into this test's home folder and is
+// killed with SIGKILL.
+class TakeKilled : public TakeFixture
 {
 protected:
+    static bool isTheProcessKilled() { return std::getenv (crashChildHome) != nullptr; }
+
     // The home folder the two processes share: the test's own.
     juce::File sharedHome() const
     {
         const char* childHome = std::getenv (crashChildHome);
         return childHome != nullptr ? juce::File (juce::String::fromUTF8 (childHome)) : home.folder;
     }
+
+    // In the process killed: its per-user folders are the test's.
+    void useSharedHome()
+    {
+        setVariable ("HOME", sharedHome());
+        setVariable ("XDG_CONFIG_HOME", sharedHome().getChildFile (".config"));
+        setVariable ("XDG_DATA_HOME", sharedHome().getChildFile (".local/share"));
+    }
+
+    // Runs this test in another process and kills it once killWhen holds, or after the time;
+    // answers whether killWhen held.
+    bool runThisTestUntil (const std::function<bool()>& killWhen, int timeoutMs)
+    {
+        // Its own temporary home goes inside this one.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const juce::String previousTemporaryFolder (std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "");
+        setVariable (crashChildHome, home.folder);
+        setVariable ("TMPDIR", home.folder);
+        juce::ChildProcess child;
+        const bool started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                              juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name() },
+                                          0);
+        ::unsetenv (crashChildHome);
+        if (previousTemporaryFolder.isNotEmpty())
+            ::setenv ("TMPDIR", previousTemporaryFolder.toRawUTF8(), 1);
+        else
+            ::unsetenv ("TMPDIR");
+        EXPECT_TRUE (started);
+        if (! started)
+            return false;
+
+        const bool held = enginetest::runMessageLoopUntil (killWhen, timeoutMs);
+        child.kill();
+        EXPECT_TRUE (child.waitForProcessToFinish (10000));
+        return held;
+    }
+
+    juce::File recordFile() const { return takeRecoveryRecordFile (recoveryFolder().getChildFile ("recuperation.zendrel")); }
+};
+
+struct CrashCase
+{
+    const char* name;
+    bool named;          // a saved project without unsaved changes; otherwise an untitled one
+    bool autosavedEarly; // a recovery file written before the instrument track was added
+    bool offerDismissed; // an older recovery file was offered at the start and its box closed
+};
+
+class TakeKilledWhileRecording : public TakeKilled, public ::testing::WithParamInterface<CrashCase>
+{
+protected:
     juce::File projectFile() const { return sharedHome().getChildFile ("Chanson/Chanson.zendrel"); }
     juce::File recordingFolder() const { return mediaFolderForProject (GetParam().named ? projectFile() : juce::File()); }
 
@@ -64,11 +112,11 @@ protected:
     // note is played and another is still held when the process is killed.
     void recordUntilKilled()
     {
-        setVariable ("HOME", sharedHome());
-        setVariable ("XDG_CONFIG_HOME", sharedHome().getChildFile (".config"));
-        setVariable ("XDG_DATA_HOME", sharedHome().getChildFile (".local/share"));
+        useSharedHome();
+        if (GetParam().offerDismissed)
+            dialogs.questionAnswer = QuestionAnswer::dismissed;
 
-        auto* m = makeTakeMain();
+        auto* m = makeTakeMain (TakeDevice::dummy, GetParam().offerDismissed);
         ASSERT_NE (m, nullptr);
         model().recordingBitDepth = 24;
         const auto voiceId = model().addAudioTrack (2, "Voix").id;
@@ -105,38 +153,27 @@ protected:
 
 TEST_P (TakeKilledWhileRecording, ComesBackOnItsTracksWhenTheSessionIsRestored)
 {
-    if (std::getenv (crashChildHome) != nullptr)
+    if (isTheProcessKilled())
         return recordUntilKilled();
 
-    // The same test in another process records into this test's home; its own temporary home
-    // goes inside this one.
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const juce::String previousTemporaryFolder (std::getenv ("TMPDIR") != nullptr ? std::getenv ("TMPDIR") : "");
-    setVariable (crashChildHome, home.folder);
-    setVariable ("TMPDIR", home.folder);
-    juce::ChildProcess child;
-    const bool started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
-                                                          juce::String ("--gtest_filter=") + test->test_suite_name() + "." + test->name() },
-                                      0);
-    ::unsetenv (crashChildHome);
-    if (previousTemporaryFolder.isNotEmpty())
-        ::setenv ("TMPDIR", previousTemporaryFolder.toRawUTF8(), 1);
-    else
-        ::unsetenv ("TMPDIR");
-    ASSERT_TRUE (started);
+    if (GetParam().offerDismissed)
+    {
+        pedagogical::ProjectModel older;
+        older.addAudioTrack (1, "Ancienne");
+        juce::String error;
+        recoveryFolder().createDirectory();
+        ASSERT_TRUE (older.saveToFile (recoveryFolder().getChildFile ("recuperation.zendrel"), error, false)) << error;
+    }
 
     // Killed once the recording's header counts half a second and the held note has been kept.
-    const auto recordFile = takeRecoveryRecordFile (recoveryFolder().getChildFile ("recuperation.zendrel"));
     juce::int64 samplesCounted = 0;
-    const bool recorded = enginetest::runMessageLoopUntil (
+    const bool recorded = runThisTestUntil (
         [&] {
             samplesCounted = recordedSamples (recordingFolder());
-            const auto record = readTakeRecoveryRecord (recordFile);
+            const auto record = readTakeRecoveryRecord (recordFile());
             return samplesCounted >= 24000 && record.has_value() && record->tracks.size() == 2 && record->tracks[1].notes.size() == 2;
         },
         30000);
-    child.kill();
-    ASSERT_TRUE (child.waitForProcessToFinish (10000));
     ASSERT_TRUE (recorded) << "the recording's header counts " << samplesCounted << " samples";
 
     dialogs.questionAnswer = QuestionAnswer::accepted;
@@ -188,13 +225,64 @@ TEST_P (TakeKilledWhileRecording, ComesBackOnItsTracksWhenTheSessionIsRestored)
     ASSERT_TRUE (saved.loadFromFile (m.getRecoveryFile(), error)) << error;
     EXPECT_EQ (saved.tracks[0].clips.size(), 1u);
     EXPECT_EQ (saved.instrumentTracks[0].clips.size(), 1u);
-    EXPECT_FALSE (recordFile.exists());
+    EXPECT_FALSE (recordFile().exists());
 }
 
 INSTANTIATE_TEST_SUITE_P (Projects, TakeKilledWhileRecording,
-                          ::testing::Values (CrashCase { "Named", true, false }, CrashCase { "Untitled", false, false },
-                                             CrashCase { "UntitledAutosavedBeforeItsLastTrack", false, true }),
+                          ::testing::Values (CrashCase { "Named", true, false, false }, CrashCase { "Untitled", false, false, false },
+                                             CrashCase { "UntitledAutosavedBeforeItsLastTrack", false, true, false },
+                                             CrashCase { "UntitledAfterAnOlderOfferWasDismissed", false, false, true }),
                           [] (const auto& info) { return std::string (info.param.name); });
+
+// The take's file is made when the take starts: killed during the count-in, it holds nothing, and
+// the next start removes it.
+class TakeKilledDuringItsCountIn : public TakeKilled
+{
+};
+
+TEST_F (TakeKilledDuringItsCountIn, LeavesNoEmptyFileAfterTheNextStart)
+{
+    const auto recordingFolder = mediaFolderForProject (juce::File());
+    if (isTheProcessKilled())
+    {
+        useSharedHome();
+        auto* m = makeTakeMain();
+        ASSERT_NE (m, nullptr);
+        const auto voiceId = model().addAudioTrack (1, "Voix").id;
+        model().findAudioTrack (voiceId)->inputName = monoInputs (1)[0];
+        model().countInBars = 2;
+        m->syncEngineFromProject (false);
+        ASSERT_TRUE (m->setTrackRecordArmed (voiceId, true, true));
+        transport().setPosition (5.0);
+        m->toggleRecording();
+        ASSERT_TRUE (transport().isRecording());
+        for (;;)
+        {
+            ASSERT_LT (transport().getPosition(), 5.0) << "the count-in ended before the kill";
+            tick (tickSeconds, constantInput);
+            enginetest::runMessageLoopFor (30);
+        }
+    }
+
+    juce::File recording;
+    const bool started = runThisTestUntil (
+        [&] {
+            const auto record = readTakeRecoveryRecord (recordFile());
+            if (record.has_value() && record->tracks.size() == 1)
+                recording = record->tracks[0].recording;
+            return recording.existsAsFile();
+        },
+        30000);
+    ASSERT_TRUE (started) << "no take record naming its file";
+    ASSERT_EQ (recording.getParentDirectory(), recordingFolder);
+    ASSERT_EQ (recording.getSize(), 0);
+
+    dialogs.questionAnswer = QuestionAnswer::accepted;
+    makeLiveMain (true);
+    EXPECT_EQ (dialogs.shownOfKind (RecordingDialogs::Kind::question).size(), 1u);
+    EXPECT_FALSE (recording.exists());
+    EXPECT_TRUE (recordingFolder.findChildFiles (juce::File::findFiles, false, "*.wav").isEmpty());
+}
 
 //==============================================================================
 // Without a crash the record lives as long as the take: written at its start, gone once the
@@ -232,28 +320,38 @@ TEST_F (TakeFixture, ACommittedTakeGoesIntoTheRecoveryFileAndItsRecordGoes)
     EXPECT_EQ (saved.tracks[0].clips[0].source, record->tracks[0].recording);
 }
 
-// The record of an earlier run's take is that run's until the user answers for it.
-TEST_F (TakeFixture, IgnoreDeletesATakeRecordAndADismissedQuestionKeepsIt)
+// The record of an earlier run's take is that run's until the user answers for it; any answer but
+// "Restaurer" deletes it.
+TEST_F (TakeFixture, IgnoreOrADismissedQuestionDeletesATakeRecordAndAQuitBeforeTheAnswerKeepsIt)
 {
     const auto recoveryFile = recoveryFolder().getChildFile ("recuperation.zendrel");
     recoveryFolder().createDirectory();
     TakeRecoveryRecord record;
     record.baseDocument = takeRecoveryBaseFile (recoveryFile);
-    juce::String error;
-    ASSERT_TRUE (pedagogical::ProjectModel().saveToFile (record.baseDocument, error, false)) << error;
-    ASSERT_TRUE (writeTakeRecoveryRecord (takeRecoveryRecordFile (recoveryFile), record));
+    const auto writeRecord = [&] {
+        juce::String error;
+        ASSERT_TRUE (pedagogical::ProjectModel().saveToFile (record.baseDocument, error, false)) << error;
+        ASSERT_TRUE (writeTakeRecoveryRecord (takeRecoveryRecordFile (recoveryFile), record));
+    };
+    writeRecord();
 
-    dialogs.questionAnswer = QuestionAnswer::dismissed;
     makeLiveMain (true);
-    main.reset(); // a clean exit
+    main.reset(); // a clean exit, the question unanswered
+    dialogs.answerQuestion (QuestionAnswer::declined);
     EXPECT_TRUE (takeRecoveryRecordFile (recoveryFile).existsAsFile());
     EXPECT_TRUE (record.baseDocument.existsAsFile());
 
-    dialogs.questionAnswer = QuestionAnswer::declined;
-    makeLiveMain (true);
-    EXPECT_EQ (dialogs.shownOfKind (RecordingDialogs::Kind::question).size(), 2u);
-    EXPECT_FALSE (takeRecoveryRecordFile (recoveryFile).exists());
-    EXPECT_FALSE (record.baseDocument.exists());
+    for (auto answer : { QuestionAnswer::dismissed, QuestionAnswer::declined })
+    {
+        SCOPED_TRACE (answer == QuestionAnswer::dismissed ? "dismissed" : "declined");
+        writeRecord();
+        dialogs.questionAnswer = answer;
+        makeLiveMain (true);
+        EXPECT_FALSE (takeRecoveryRecordFile (recoveryFile).exists());
+        EXPECT_FALSE (record.baseDocument.exists());
+        main.reset();
+    }
+    EXPECT_EQ (dialogs.shownOfKind (RecordingDialogs::Kind::question).size(), 3u);
 }
 } // namespace
 } // namespace zendrel::test

@@ -25,13 +25,13 @@ protected:
     static constexpr double tickSeconds = 1.0 / 30.0;
 
     // Null when the device cannot be had (no JACK server): the test is then skipped.
-    MainComponent* makeTakeMain (TakeDevice kind = TakeDevice::dummy)
+    MainComponent* makeTakeMain (TakeDevice kind = TakeDevice::dummy, bool offerRecovery = false)
     {
         device = kind;
         if (kind == TakeDevice::dummy)
-            makeLiveMain();
+            makeLiveMain (offerRecovery);
         else
-            main = std::make_unique<MainComponent> (false, [state = midi] (engine::Engine& e) {
+            main = std::make_unique<MainComponent> (offerRecovery, [state = midi] (engine::Engine& e) {
                 e.setDeviceBackends (std::make_unique<engine::SystemAudioBackend>(), std::make_unique<enginetest::FakeMidiBackend> (state));
                 openJack (e);
             });

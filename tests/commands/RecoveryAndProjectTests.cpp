@@ -37,6 +37,17 @@ protected:
         ASSERT_TRUE (written.moveFileTo (recoveryTarget()));
     }
 
+    // Adds a track, lets the autosave run and reads the recovery file back.
+    pedagogical::ProjectModel addATrackAndReadTheAutosave (MainComponent& m)
+    {
+        m.addAudioTrack (1);
+        MainComponentTestAccess::tick (m, ticksPerAutosave);
+        pedagogical::ProjectModel read;
+        juce::String error;
+        EXPECT_TRUE (read.loadFromFile (recoveryTarget(), error)) << error;
+        return read;
+    }
+
     static constexpr int ticksPerAutosave = 900;
 };
 
@@ -128,53 +139,71 @@ TEST_F (Recovery, RestoreBringsTheWorkBackUntitledAndUnsaved)
     EXPECT_TRUE (read.metronomeEnabled);
 }
 
-TEST_F (Recovery, IgnoreDeletesTheFileAndADismissedQuestionKeepsItForTheNextStart)
+// The offered file is the previous run's while the question waits for its answer; any answer but
+// "Restaurer" deletes it, and the session is then autosaved from its first change.
+class AnswerOtherThanRestore : public Recovery, public ::testing::WithParamInterface<QuestionAnswer>
+{
+};
+
+TEST_P (AnswerOtherThanRestore, DeletesTheOfferedFileAndTheSessionIsAutosavedFromItsFirstChange)
 {
     writeRecoveryFile ("Ancienne");
-    dialogs.questionAnswer = QuestionAnswer::dismissed;
-    {
-        auto& m = makeLiveMain (true);
-        EXPECT_TRUE (model().tracks.empty());
-        // Nothing this run does touches the unread file: not a return to the saved state, not
-        // an autosave, not a clean exit.
-        m.toggleMetronome();
-        MainComponentTestAccess::tick (m, ticksPerAutosave);
-        m.undo();
-        EXPECT_FALSE (m.hasUnsavedChanges());
-        main.reset();
-    }
-    ASSERT_TRUE (recoveryTarget().existsAsFile());
-    pedagogical::ProjectModel read;
-    juce::String error;
-    ASSERT_TRUE (read.loadFromFile (recoveryTarget(), error));
-    EXPECT_FALSE (read.metronomeEnabled);
-    ASSERT_EQ (read.tracks.size(), 1u);
+    juce::MemoryBlock offered;
+    ASSERT_TRUE (recoveryTarget().loadFileAsData (offered));
+    const auto unchanged = [&] {
+        juce::MemoryBlock now;
+        return recoveryTarget().loadFileAsData (now) && now == offered;
+    };
 
-    dialogs.questionAnswer = QuestionAnswer::declined;
+    // Unanswered, nothing this run does touches it: not an autosave, not a return to the saved
+    // state, not a clean exit.
     makeLiveMain (true);
+    main.reset();
+    dialogs.answerQuestion (GetParam()); // the box outlived its window: the answer finds nobody
+    ASSERT_TRUE (unchanged());
+    auto& m = makeLiveMain (true);
+    ASSERT_EQ (dialogs.pendingQuestionCount(), 1u);
+    m.toggleMetronome();
+    MainComponentTestAccess::tick (m, ticksPerAutosave);
+    m.undo();
+    EXPECT_FALSE (m.hasUnsavedChanges());
+    EXPECT_TRUE (unchanged());
+
+    dialogs.answerQuestion (GetParam());
     EXPECT_FALSE (recoveryTarget().exists());
     EXPECT_TRUE (model().tracks.empty());
-    EXPECT_EQ (dialogs.shownOfKind (RecordingDialogs::Kind::question).size(), 2u);
 
-    main.reset();
-    makeLiveMain (true);
-    EXPECT_EQ (dialogs.shownOfKind (RecordingDialogs::Kind::question).size(), 2u) << "nothing left to offer";
+    const auto read = addATrackAndReadTheAutosave (m);
+    ASSERT_EQ (read.tracks.size(), 1u);
+    EXPECT_NE (read.tracks[0].name, "Ancienne");
+    EXPECT_TRUE (boxes().empty());
 }
 
-TEST_F (Recovery, ADamagedFileIsNamedAndKept)
+INSTANTIATE_TEST_SUITE_P (Answers, AnswerOtherThanRestore, ::testing::Values (QuestionAnswer::declined, QuestionAnswer::dismissed),
+                          [] (const auto& info) { return std::string (info.param == QuestionAnswer::declined ? "ignore" : "dismiss"); });
+
+// A file that cannot be restored is kept under a name of its own, which the message gives: the
+// session's autosaves write the usual name and leave it alone.
+TEST_F (Recovery, ADamagedFileIsNamedAndKeptApartFromTheSessionsAutosaves)
 {
     recoveryFolder().createDirectory();
     ASSERT_TRUE (recoveryTarget().replaceWithText ("{ pas un projet"));
     dialogs.questionAnswer = QuestionAnswer::accepted;
-    makeLiveMain (true);
+    auto& m = makeLiveMain (true);
 
+    const auto kept = recoveryFolder().getChildFile ("recuperation-conservee.zendrel");
     const auto shown = boxes();
     ASSERT_EQ (shown.size(), 1u);
     EXPECT_EQ (shown[0].title, utf8Text ("Récupération impossible"));
-    EXPECT_TRUE (shown[0].message.endsWith (utf8Text ("\n\nLe fichier de secours est conservé ici :\n") + recoveryTarget().getFullPathName()));
+    EXPECT_TRUE (shown[0].message.endsWith (utf8Text ("\n\nLe fichier de secours est conservé ici :\n") + kept.getFullPathName()))
+        << shown[0].message;
     EXPECT_TRUE (model().tracks.empty());
+
+    EXPECT_EQ (addATrackAndReadTheAutosave (m).tracks.size(), 1u);
+
     main.reset();
-    EXPECT_TRUE (recoveryTarget().existsAsFile());
+    EXPECT_FALSE (recoveryTarget().exists());
+    EXPECT_EQ (kept.loadFileAsString(), "{ pas un projet");
 }
 
 // A document refused for its size says so and gives it, offered back after a crash as when opened.
@@ -193,7 +222,8 @@ TEST_F (Recovery, ADocumentTooLargeToOpenSaysHowLargeItIs)
     auto& m = makeLiveMain (true);
     ASSERT_EQ (boxes().size(), 1u);
     EXPECT_EQ (boxes()[0].title, utf8Text ("Récupération impossible"));
-    EXPECT_EQ (boxes()[0].message, refusal + utf8Text ("\n\nLe fichier de secours est conservé ici :\n") + recoveryTarget().getFullPathName());
+    EXPECT_EQ (boxes()[0].message, refusal + utf8Text ("\n\nLe fichier de secours est conservé ici :\n")
+                                       + recoveryFolder().getChildFile ("recuperation-conservee.zendrel").getFullPathName());
 
     m.loadProjectFromFile (named);
     ASSERT_EQ (boxes().size(), 2u);
@@ -235,14 +265,14 @@ TEST_P (StartNamingAProject, AsksAboutTheRecoveryFileFirst)
     EXPECT_EQ (m.getProjectFile() == named, c.projectOpened);
     EXPECT_EQ (recoveryTarget().existsAsFile(), c.fileKept);
     main.reset();
-    EXPECT_EQ (recoveryTarget().existsAsFile(), c.answer == QuestionAnswer::dismissed) << "after a clean exit";
+    EXPECT_FALSE (recoveryTarget().existsAsFile()) << "after a clean exit";
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Answers, StartNamingAProject,
     ::testing::Values (NamedStartCase { "restore", QuestionAnswer::accepted, "Secours", true, false },
                        NamedStartCase { "ignore", QuestionAnswer::declined, "Chanson", false, true },
-                       NamedStartCase { "dismiss", QuestionAnswer::dismissed, "Chanson", true, true }),
+                       NamedStartCase { "dismiss", QuestionAnswer::dismissed, "Chanson", false, true }),
     [] (const auto& info) { return std::string (info.param.name); });
 
 //==============================================================================

@@ -64,66 +64,130 @@ protected:
         return run;
     }
 
-    const juce::File program { ZENDREL_PROGRAM };
-    const juce::File buildFolder { ZENDREL_E2E_OUTPUT };
-    UserFolders user { juce::File::createTempFile ("zendrel-e2e") };
-    const juce::File log { buildFolder.getChildFile ("e2e-logs/TakeAfterKill.log") };
-};
-
-TEST_F (TakeAfterKill, ArmRecordKillRestartRestaurerAndTheClipIsThere)
-{
     // A saved project with one mono audio track, at the JACK server's rate.
-    const auto projectFile = user.home.getChildFile ("Projets/Prise/Prise.zendrel");
+    juce::File writeProject() const
     {
         pedagogical::ProjectModel model;
         model.sampleRate = 48000.0;
         model.addAudioTrack (1, "Voix");
         juce::String error;
         projectFile.getParentDirectory().createDirectory();
-        ASSERT_TRUE (model.saveToFile (projectFile, error, false)) << error;
+        EXPECT_TRUE (model.saveToFile (projectFile, error, false)) << error;
+        return projectFile;
     }
-    const auto media = projectFile.getSiblingFile ("Media");
 
-    auto first = start ({ projectFile.getFullPathName() });
+    // Arms the first track with its R button, records with the toolbar's button and kills the
+    // program once the recording's header counts half a second; answers the samples counted.
+    juce::int64 recordUntilKilled (ProgramRun& run, const juce::String& modifiedTitle)
+    {
+        clickAt (run.mainWindow(), firstTrackArmButton.x, firstTrackArmButton.y);
+        EXPECT_TRUE (waitUntil ([&] { return windowTitle (run.mainWindow()) == modifiedTitle; }, 10000))
+            << "arming did not change the project: " << windowTitle (run.mainWindow());
+        clickAt (run.mainWindow(), recordButton.x, recordButton.y);
+
+        juce::int64 samples = 0;
+        const bool recording = waitUntil ([&] { return (samples = recordedSamples (media)) >= 24000; }, 20000);
+        screenshot (run.mainWindow(), buildFolder.getChildFile ("e2e-screenshots/take-before-kill.png"));
+        run.sendSignal (SIGKILL);
+        EXPECT_TRUE (run.waitForExit (10000));
+        EXPECT_TRUE (recording) << "the recording's header counts " << samples << " samples";
+        return samples;
+    }
+
+    // The next start offers the session back; "Restaurer" is the first button (Return). The
+    // restored session is written to the recovery file at once: answers it once its first track
+    // holds a clip.
+    pedagogical::ProjectModel restoreAtTheNextStart()
+    {
+        auto run = start ({});
+        pedagogical::ProjectModel restored;
+        if (run->waitForMainWindow (15000).isEmpty())
+        {
+            ADD_FAILURE() << "no window after the crash; see " << log.getFullPathName();
+            return restored;
+        }
+        juce::String offer;
+        if (! waitUntil ([&] { return (offer = run->findWindowTitled (utf8 ("Récupération disponible"))).isNotEmpty(); }, 15000))
+        {
+            ADD_FAILURE() << "no recovery offer";
+            return restored;
+        }
+        pressKeys (offer, "Return");
+        EXPECT_TRUE (waitUntil ([&] { return windowTitle (run->mainWindow()) == utf8 ("Zendrel — Sans titre *"); }, 15000))
+            << windowTitle (run->mainWindow());
+        screenshot (run->mainWindow(), buildFolder.getChildFile ("e2e-screenshots/take-restored.png"));
+
+        juce::String error;
+        EXPECT_TRUE (waitUntil ([&] { return restored.loadFromFile (user.recoveryFile(), error) && ! restored.tracks.empty()
+                                             && ! restored.tracks[0].clips.empty(); },
+                                10000))
+            << error;
+        return restored;
+    }
+
+    // Every sample the header counted, from the punch-in at 0.
+    void expectTheTake (const pedagogical::ProjectModel& restored, juce::int64 samples) const
+    {
+        ASSERT_FALSE (restored.tracks.empty());
+        ASSERT_FALSE (restored.tracks[0].clips.empty());
+        const auto& clip = restored.tracks[0].clips[0];
+        EXPECT_EQ (clip.source.getParentDirectory(), media);
+        EXPECT_EQ (clip.startSeconds, 0.0);
+        // Within the rounding of a document's number.
+        EXPECT_GE (clip.durationSeconds * 48000.0, (double) samples - 0.01);
+    }
+
+    const juce::File program { ZENDREL_PROGRAM };
+    const juce::File buildFolder { ZENDREL_E2E_OUTPUT };
+    UserFolders user { juce::File::createTempFile ("zendrel-e2e") };
+    const juce::File log { buildFolder.getChildFile ("e2e-logs/TakeAfterKill.log") };
+    const juce::File projectFile { user.home.getChildFile ("Projets/Prise/Prise.zendrel") };
+    const juce::File media { projectFile.getSiblingFile ("Media") };
+};
+
+TEST_F (TakeAfterKill, ArmRecordKillRestartRestaurerAndTheClipIsThere)
+{
+    auto first = start ({ writeProject().getFullPathName() });
     ASSERT_TRUE (first->waitForMainWindow (15000).isNotEmpty()) << "no window; see " << log.getFullPathName();
     ASSERT_TRUE (waitUntil ([&] { return windowTitle (first->mainWindow()) == utf8 ("Zendrel — Prise"); }, 15000));
 
-    clickAt (first->mainWindow(), firstTrackArmButton.x, firstTrackArmButton.y);
-    ASSERT_TRUE (waitUntil ([&] { return windowTitle (first->mainWindow()) == utf8 ("Zendrel — Prise *"); }, 10000))
-        << "arming did not change the project: " << windowTitle (first->mainWindow());
-    clickAt (first->mainWindow(), recordButton.x, recordButton.y);
+    const auto samples = recordUntilKilled (*first, utf8 ("Zendrel — Prise *"));
+    expectTheTake (restoreAtTheNextStart(), samples);
+}
 
-    // Killed once the recording's header counts half a second.
-    juce::int64 samples = 0;
-    const bool recording = waitUntil ([&] { return (samples = recordedSamples (media)) >= 24000; }, 20000);
-    screenshot (first->mainWindow(), buildFolder.getChildFile ("e2e-screenshots/take-before-kill.png"));
-    first->sendSignal (SIGKILL);
-    ASSERT_TRUE (first->waitForExit (10000));
-    ASSERT_TRUE (recording) << "the recording's header counts " << samples << " samples";
+// An older run's recovery file offered at the start and closed with Escape: the session that
+// follows is protected from its first change, its take included.
+TEST_F (TakeAfterKill, AnOfferClosedWithEscapeLeavesTheNextSessionProtected)
+{
+    {
+        pedagogical::ProjectModel older;
+        older.addAudioTrack (1, "Ancienne");
+        juce::String error;
+        user.recoveryFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (older.saveToFile (user.recoveryFile(), error, false)) << error;
+    }
 
-    // The next start offers the session back; "Restaurer" is the first button (Return).
-    auto second = start ({});
-    ASSERT_TRUE (second->waitForMainWindow (15000).isNotEmpty()) << "no window after the crash; see " << log.getFullPathName();
+    // The project named on the command line opens once the offer is answered.
+    auto first = start ({ writeProject().getFullPathName() });
+    ASSERT_TRUE (first->waitForMainWindow (15000).isNotEmpty()) << "no window; see " << log.getFullPathName();
     juce::String offer;
-    ASSERT_TRUE (waitUntil ([&] { return (offer = second->findWindowTitled (utf8 ("Récupération disponible"))).isNotEmpty(); }, 15000))
+    ASSERT_TRUE (waitUntil ([&] { return (offer = first->findWindowTitled (utf8 ("Récupération disponible"))).isNotEmpty(); }, 15000))
         << "no recovery offer";
-    pressKeys (offer, "Return");
-    ASSERT_TRUE (waitUntil ([&] { return windowTitle (second->mainWindow()) == utf8 ("Zendrel — Sans titre *"); }, 15000))
-        << windowTitle (second->mainWindow());
-    screenshot (second->mainWindow(), buildFolder.getChildFile ("e2e-screenshots/take-restored.png"));
+    pressKeys (offer, "Escape");
+    ASSERT_TRUE (waitUntil ([&] { return windowTitle (first->mainWindow()) == utf8 ("Zendrel — Prise"); }, 15000))
+        << windowTitle (first->mainWindow());
+    EXPECT_FALSE (user.recoveryFile().exists());
 
-    // The restored session is written to the recovery file at once: its track holds the take.
-    pedagogical::ProjectModel restored;
-    juce::String error;
-    ASSERT_TRUE (waitUntil ([&] { return restored.loadFromFile (user.recoveryFile(), error) && ! restored.tracks.empty()
-                                         && ! restored.tracks[0].clips.empty(); },
-                            10000))
-        << error;
-    const auto& clip = restored.tracks[0].clips[0];
-    EXPECT_EQ (clip.source.getParentDirectory(), media);
-    EXPECT_EQ (clip.startSeconds, 0.0);
-    // Every sample the header counted, within the rounding of a document's number.
-    EXPECT_GE (clip.durationSeconds * 48000.0, (double) samples - 0.01);
+    // A second track (Ctrl+Shift+A), then a take on the first.
+    pressKeys (first->mainWindow(), "ctrl+shift+a");
+    ASSERT_TRUE (waitUntil ([&] { return windowTitle (first->mainWindow()) == utf8 ("Zendrel — Prise *"); }, 10000))
+        << windowTitle (first->mainWindow());
+    const auto samples = recordUntilKilled (*first, utf8 ("Zendrel — Prise *"));
+
+    const auto restored = restoreAtTheNextStart();
+    ASSERT_EQ (restored.tracks.size(), 2u);
+    EXPECT_EQ (restored.tracks[0].name, "Voix");
+    expectTheTake (restored, samples);
 }
 } // namespace
 } // namespace zendrel::e2e

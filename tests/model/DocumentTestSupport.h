@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <sstream>
 #include <string>
@@ -19,6 +20,25 @@ namespace documenttest
 inline juce::String fr (const char8_t* text)
 {
     return juce::String::fromUTF8 (reinterpret_cast<const char*> (text));
+}
+
+// The paragraph a refused write ends with when the system names its cause.
+inline juce::String diskFullCause()
+{
+    return fr (u8"\n\nLe disque est plein : libérez de l’espace puis enregistrez à nouveau, ou choisissez « Enregistrer sous… » "
+               u8"pour enregistrer le projet sur un autre disque.");
+}
+
+inline juce::String readOnlyDiskCause()
+{
+    return fr (u8"\n\nCe dossier se trouve sur un disque en lecture seule : rien ne peut y être écrit. Choisissez « Enregistrer sous… » "
+               u8"pour enregistrer le projet dans un autre dossier.");
+}
+
+inline juce::String writeDeniedCause()
+{
+    return fr (u8"\n\nVous n’avez pas le droit d’écrire dans ce dossier. Choisissez « Enregistrer sous… » pour enregistrer le projet "
+               u8"dans un dossier à vous.");
 }
 
 // A fresh folder under the temporary directory, deleted with everything in it.
@@ -64,6 +84,18 @@ struct SmallFileSystem
         folder.deleteRecursively();
     }
 };
+
+// Fills the file system of folder until only `room` bytes are free.
+inline juce::File fillLeaving (const juce::File& folder, juce::int64 room)
+{
+    struct statvfs info {};
+    if (statvfs (folder.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+    const auto available = (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
+    const auto filler = folder.getChildFile ("filler.bin");
+    juce::MemoryBlock zeros ((size_t) juce::jmax ((juce::int64) 0, available - room), true);
+    return filler.replaceWithData (zeros.getData(), zeros.getSize()) ? filler : juce::File();
+}
 
 inline juce::File writeText (const juce::File& file, const juce::String& text)
 {

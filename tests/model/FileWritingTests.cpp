@@ -103,18 +103,6 @@ std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder, co
     return files;
 }
 
-// Fills the file system until only `room` bytes are free.
-juce::File fillLeaving (const juce::File& folder, juce::int64 room)
-{
-    struct statvfs info {};
-    EXPECT_EQ (statvfs (folder.getFullPathName().toRawUTF8(), &info), 0);
-    const auto available = (juce::int64) info.f_bavail * (juce::int64) info.f_frsize;
-    const auto filler = folder.getChildFile ("filler.bin");
-    juce::MemoryBlock zeros ((size_t) juce::jmax ((juce::int64) 0, available - room), true);
-    EXPECT_TRUE (filler.replaceWithData (zeros.getData(), zeros.getSize()));
-    return filler;
-}
-
 // Each case writes more than fits into the 8 KB left free, below and above the 16 KB that a
 // buffered stream keeps until its flush; the failure must leave every earlier file byte-identical.
 TEST (FullDisk, EveryWrittenFileIsCheckedAndNoneReplacesAnything)
@@ -129,8 +117,10 @@ TEST (FullDisk, EveryWrittenFileIsCheckedAndNoneReplacesAnything)
         const char* name;
         std::function<void (const juce::File& folder)> prepare;     // the earlier files
         std::function<juce::String (const juce::File& folder)> act; // the failing write: its message
-        const char8_t* expected;
+        juce::String expected;
     };
+
+    const auto full = [] (const char8_t* message) { return fr (message) + diskFullCause(); };
 
     const auto previousProject = [] (size_t bytes)
     {
@@ -181,27 +171,27 @@ TEST (FullDisk, EveryWrittenFileIsCheckedAndNoneReplacesAnything)
 
     const Case cases[] {
         { "document below the buffer", previousProject (1000), save (14000, "song.zendrel", false),
-          u8"Impossible d'écrire le fichier temporaire." },
+          full (u8"Impossible d'écrire le fichier temporaire.") },
         { "document above the buffer", previousProject (1000), save (40000, "song.zendrel", false),
-          u8"Impossible d'écrire le fichier temporaire." },
+          full (u8"Impossible d'écrire le fichier temporaire.") },
         { "recovery file", [] (const juce::File& folder)
           {
               juce::String error;
               ASSERT_TRUE (projectOfDocumentSize (1000).saveToFile (folder.getChildFile ("recuperation.zendrel"), error, false));
           },
-          save (14000, "recuperation.zendrel", false), u8"Impossible d'écrire le fichier temporaire." },
+          save (14000, "recuperation.zendrel", false), full (u8"Impossible d'écrire le fichier temporaire.") },
         { "backup below the buffer", previousProject (14000), save (1000, "song.zendrel", true),
-          u8"Impossible de préserver la version précédente dans Backups." },
+          full (u8"Impossible de préserver la version précédente dans Backups.") },
         { "backup above the buffer", previousProject (40000), save (1000, "song.zendrel", true),
-          u8"Impossible de préserver la version précédente dans Backups." },
+          full (u8"Impossible de préserver la version précédente dans Backups.") },
         { "document after its backup", previousProject (1000), save (40000, "song.zendrel", true),
-          u8"Impossible d'écrire le fichier temporaire." },
+          full (u8"Impossible d'écrire le fichier temporaire.") },
         { "gathered medium below the buffer", previousProject (1000), gather (smallTake),
-          u8"Impossible de copier le média : small-take.wav" },
+          full (u8"Impossible de copier le média : small-take.wav") },
         { "gathered medium above the buffer", previousProject (1000), gather (largeTake),
-          u8"Impossible de copier le média : large-take.wav" },
+          full (u8"Impossible de copier le média : large-take.wav") },
         { "converted medium", previousProject (1000), convert (smallTake),
-          u8"L’écriture de la copie convertie a échoué." },
+          fr (u8"L’écriture de la copie convertie a échoué.") },
     };
 
     for (const auto& c : cases)
@@ -216,9 +206,10 @@ TEST (FullDisk, EveryWrittenFileIsCheckedAndNoneReplacesAnything)
         small.folder.getChildFile ("Media").createDirectory();
         small.folder.getChildFile ("Converted").createDirectory();
         const auto filler = fillLeaving (small.folder, room);
+        ASSERT_NE (filler, juce::File());
         const auto before = snapshot (small.folder, filler);
 
-        EXPECT_EQ (c.act (small.folder), fr (c.expected));
+        EXPECT_EQ (c.act (small.folder), c.expected);
         EXPECT_TRUE (snapshot (small.folder, filler) == before) << "an earlier file changed or a partial one stayed";
     }
 }

@@ -203,7 +203,7 @@ TEST_F (MediaGathering, CopyThatDoesNotFitRollsBackTheEarlierCopies)
     juce::String error;
 
     EXPECT_FALSE (model.copyMediaIntoProjectFolder (projectFolder.getChildFile ("song.zendrel"), error, &copied));
-    EXPECT_EQ (error, fr (u8"Impossible de copier le média : large.wav"));
+    EXPECT_EQ (error, fr (u8"Impossible de copier le média : large.wav") + diskFullCause());
     EXPECT_EQ (filesIn (projectFolder.getChildFile ("Media")).size(), 0);
     EXPECT_TRUE (copied.empty());
     EXPECT_EQ (differenceBetween (model, before), "");

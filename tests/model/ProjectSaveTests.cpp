@@ -214,12 +214,15 @@ TEST (ProjectSave, ReadOnlyFolderFailsAndKeepsThePreviousFile)
     const auto model = zendrelfuzz::referenceProject();
     juce::String error;
 
+    // Root meets a read-only mount, anyone else a folder they may not write.
+    const auto cause = geteuid() == 0 ? readOnlyDiskCause() : writeDeniedCause();
+
     EXPECT_FALSE (model.saveToFile (file, error, true));
-    EXPECT_EQ (error, fr (u8"Impossible de créer le dossier Backups du projet."));
+    EXPECT_EQ (error, fr (u8"Impossible de créer le dossier Backups du projet.") + cause);
 
     error.clear();
     EXPECT_FALSE (model.saveToFile (file, error, false));
-    EXPECT_TRUE (error == cannotWriteTemporary || error == cannotReplace) << error;
+    EXPECT_EQ (error, cannotWriteTemporary + cause);
     EXPECT_EQ (file.loadFileAsString(), "previous version");
 }
 
@@ -239,7 +242,7 @@ TEST (ProjectSave, FullFileSystemIsAFailureNotATruncatedProject)
 
     juce::String error;
     EXPECT_FALSE (model.saveToFile (file, error, false));
-    EXPECT_EQ (error, cannotWriteTemporary);
+    EXPECT_EQ (error, cannotWriteTemporary + diskFullCause());
     EXPECT_TRUE (file.loadFileAsString() == "previous version");
     EXPECT_EQ (filesIn (small.folder).size(), 1) << "the partial temporary file is deleted";
 }
@@ -256,7 +259,7 @@ TEST (ProjectSave, BackupThatDoesNotFitIsAFailureNotATruncatedCopy)
 
     juce::String error;
     EXPECT_FALSE (ProjectModel().saveToFile (file, error, true));
-    EXPECT_EQ (error, fr (u8"Impossible de préserver la version précédente dans Backups."));
+    EXPECT_EQ (error, fr (u8"Impossible de préserver la version précédente dans Backups.") + diskFullCause());
     EXPECT_TRUE (file.loadFileAsString() == previous);
     EXPECT_EQ (filesIn (small.folder.getChildFile ("Backups")).size(), 0) << "no truncated backup stays";
 }
