@@ -358,35 +358,19 @@ const std::vector<TinyValues>& tinyValueShapes()
     return shapes;
 }
 
-// Arguments: the shape (tinyValueShapes) and the document's size in megabytes.
-void loadTinyValueDocument (benchmark::State& state)
+// Writes the text as a document (and lets it go), opens it at each iteration, opened or refused,
+// and reports the peak memory of one open.
+void openWrittenDocument (benchmark::State& state, std::string text)
 {
-    const auto& shape = tinyValueShapes()[(size_t) state.range (0)];
-    const auto size = (size_t) state.range (1) * 1'000'000;
     BenchFolder bench;
-    const auto file = bench.folder.getChildFile ("tiny.zendrel");
+    const auto file = bench.folder.getChildFile ("written.zendrel");
+    const auto written = file.replaceWithData (text.data(), text.size());
+    std::string().swap (text);
 
+    if (! written)
     {
-        std::string text = R"({"formatVersion": 8, "sampleRate": 44100, "recordingBitDepth": 24, "tempo": 120, "tracks": [], "padding": )";
-        text.reserve (size + 1024);
-        text += shape.open;
-
-        for (long n = 0; text.size() < size; ++n)
-        {
-            if (n > 0)
-                text += ',';
-
-            shape.element (text, n);
-        }
-
-        text += shape.close;
-        text += '}';
-
-        if (! file.replaceWithData (text.data(), text.size()))
-        {
-            state.SkipWithError ("cannot write the document");
-            return;
-        }
+        state.SkipWithError ("cannot write the document");
+        return;
     }
 
     for (auto _ : state)
@@ -396,44 +380,47 @@ void loadTinyValueDocument (benchmark::State& state)
         benchmark::DoNotOptimize (model.loadFromFile (file, error));
     }
 
-    state.SetLabel (shape.name);
     reportPeak (state, file);
+}
+
+// Arguments: the shape (tinyValueShapes) and the document's size in megabytes.
+void loadTinyValueDocument (benchmark::State& state)
+{
+    const auto& shape = tinyValueShapes()[(size_t) state.range (0)];
+    const auto size = (size_t) state.range (1) * 1'000'000;
+    std::string text = R"({"formatVersion": 8, "sampleRate": 44100, "recordingBitDepth": 24, "tempo": 120, "tracks": [], "padding": )";
+    text.reserve (size + 1024);
+    text += shape.open;
+
+    for (long n = 0; text.size() < size; ++n)
+    {
+        if (n > 0)
+            text += ',';
+
+        shape.element (text, n);
+    }
+
+    text += shape.close;
+    text += '}';
+    state.SetLabel (shape.name);
+    openWrittenDocument (state, std::move (text));
 }
 
 // A real document of notes (about 50 MB) with zeros added under an unknown key, as a percentage
 // of its size: its own model on top of a tree near its share, the most an open can take.
 void loadNotesWithZeros (benchmark::State& state)
 {
-    BenchFolder bench;
-    const auto file = bench.folder.getChildFile ("notes.zendrel");
+    auto text = writeProjectDocumentText (largeProject (1'250));
+    const auto zeros = text.size() * (size_t) state.range (0) / 100;
+    text.pop_back();   // the closing brace
+    text += R"(, "padding": [0)";
+    text.reserve (text.size() + zeros + 2);
 
-    {
-        auto text = writeProjectDocumentText (largeProject (1'250));
-        const auto zeros = text.size() * (size_t) state.range (0) / 100;
-        text.pop_back();   // the closing brace
-        text += R"(, "padding": [0)";
-        text.reserve (text.size() + zeros + 2);
+    for (size_t n = 0; n < zeros / 2; ++n)
+        text += ",0";
 
-        for (size_t n = 0; n < zeros / 2; ++n)
-            text += ",0";
-
-        text += "]}";
-
-        if (! file.replaceWithData (text.data(), text.size()))
-        {
-            state.SkipWithError ("cannot write the document");
-            return;
-        }
-    }
-
-    for (auto _ : state)
-    {
-        ProjectModel model;
-        juce::String error;
-        benchmark::DoNotOptimize (model.loadFromFile (file, error));
-    }
-
-    reportPeak (state, file);
+    text += "]}";
+    openWrittenDocument (state, std::move (text));
 }
 
 void tinyValueDocuments (benchmark::internal::Benchmark* b)
