@@ -1,15 +1,23 @@
 // Load and save times of a large project: 64 tracks, 2,000 audio clips, 20,000 notes; the
-// import of a 50,000-note MIDI file; and the time and peak memory of opening documents far larger
-// than a project usually grows (about 50 MB and 200 MB, mostly notes, as long MIDI imports leave).
+// import of a 50,000-note MIDI file; the time and peak memory of opening documents far larger
+// than a project usually grows (about 50 MB and 200 MB, mostly notes, as long MIDI imports leave);
+// and the peak memory of opening the reference project and documents made of tiny values.
 
 #include "model/ProjectDocument.h"
 #include "model/ProjectDocumentJson.h"
 #include "model/MidiFileImport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "ReferenceDocument.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,14 +199,20 @@ double statusBytes (const char* field)
     return 0.0;
 }
 
-// How much the peak resident memory grows while one load runs, measured in a child process so
-// that each load starts from the same memory and leaves nothing behind. Negative on failure.
-double peakBytesOfOneLoad (const juce::File& file)
+struct LoadPeak
+{
+    double bytes = -1.0;    // negative when it could not be measured
+    bool opened = false;
+};
+
+// How much the peak resident memory grows while one load runs, opened or refused, measured in a
+// child process so that each load starts from the same memory and leaves nothing behind.
+LoadPeak peakOfOneLoad (const juce::File& file)
 {
     int ends[2];
 
     if (pipe (ends) != 0)
-        return -1.0;
+        return {};
 
     const auto child = fork();
 
@@ -215,32 +229,41 @@ double peakBytesOfOneLoad (const juce::File& file)
         }
 
         const auto before = statusBytes ("VmRSS");
-        double grown = -1.0;
+        LoadPeak peak;
 
         {
             ProjectModel model;
             juce::String error;
-
-            if (model.loadFromFile (file, error))
-                grown = statusBytes ("VmHWM") - before;
+            peak.opened = model.loadFromFile (file, error);
+            peak.bytes = statusBytes ("VmHWM") - before;
         }
 
-        [[maybe_unused]] const auto written = write (ends[1], &grown, sizeof (grown));
+        [[maybe_unused]] const auto written = write (ends[1], &peak, sizeof (peak));
         _exit (0);
     }
 
     close (ends[1]);
-    double grown = -1.0;
+    LoadPeak peak;
 
-    if (child < 0 || read (ends[0], &grown, sizeof (grown)) != (ssize_t) sizeof (grown))
-        grown = -1.0;
+    if (child < 0 || read (ends[0], &peak, sizeof (peak)) != (ssize_t) sizeof (peak))
+        peak = {};
 
     close (ends[0]);
 
     if (child > 0)
         waitpid (child, nullptr, 0);
 
-    return grown;
+    return peak;
+}
+
+void reportPeak (benchmark::State& state, const juce::File& file)
+{
+    const auto size = (double) file.getSize();
+    const auto peak = peakOfOneLoad (file);
+    state.counters["documentMB"] = size / 1.0e6;
+    state.counters["peakMB"] = peak.bytes / 1.0e6;
+    state.counters["peakPerDocumentByte"] = peak.bytes / size;
+    state.counters["opened"] = peak.opened ? 1.0 : 0.0;
 }
 
 // Argument: notes per MIDI clip (50 give the large project's 3 MB, 1,250 about 50 MB, 5,000 about
@@ -271,11 +294,140 @@ void loadLargeDocument (benchmark::State& state)
         benchmark::DoNotOptimize (model.instrumentTracks.data());
     }
 
-    const auto size = (double) file.getSize();
-    const auto peak = peakBytesOfOneLoad (file);
-    state.counters["documentMB"] = size / 1.0e6;
-    state.counters["peakMB"] = peak / 1.0e6;
-    state.counters["peakPerDocumentByte"] = peak / size;
+    reportPeak (state, file);
+}
+
+// The complete reference project (64 tracks, 2,000 clips, 20,000 notes) as the program saves it.
+void loadReferenceDocument (benchmark::State& state)
+{
+    BenchFolder bench;
+    const auto file = referencedocument::writeReferenceDocument (bench.folder);
+
+    for (auto _ : state)
+    {
+        ProjectModel model;
+        juce::String error;
+
+        if (! model.loadFromFile (file, error))
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+    }
+
+    reportPeak (state, file);
+}
+
+// Documents that hold the least text per value the parser keeps, under a key the reader does not
+// know (a document that passes would open): how much memory an open takes for any input.
+struct TinyValues
+{
+    const char* name;
+    const char* open;
+    const char* close;
+    std::function<void (std::string&, long)> element;   // appends the n-th element
+};
+
+std::string nestedArrays()
+{
+    // Inside the root object and the array that holds them: the deepest nesting there is.
+    const auto depth = maximumDocumentNestingDepth - 2;
+    return std::string ((size_t) depth, '[') + std::string ((size_t) depth, ']');
+}
+
+const std::vector<TinyValues>& tinyValueShapes()
+{
+    static const std::string nested = nestedArrays();
+    static const std::vector<TinyValues> shapes {
+        { "zeros", "[", "]", [] (std::string& out, long) { out += '0'; } },
+        { "short reals", "[", "]", [] (std::string& out, long) { out += "0.5"; } },
+        { "empty strings", "[", "]", [] (std::string& out, long) { out += "\"\""; } },
+        { "empty objects", "[", "]", [] (std::string& out, long) { out += "{}"; } },
+        { "empty arrays", "[", "]", [] (std::string& out, long) { out += "[]"; } },
+        { "nested arrays", "[", "]", [] (std::string& out, long) { out += nested; } },
+        { "one tiny key", "{", "}", [] (std::string& out, long) { out += "\"a\":0"; } },
+        { "distinct short keys", "{", "}", [] (std::string& out, long n)
+          {
+              // Every key differs: "a", "b", ... "aa", "ab", ...
+              out += '"';
+              for (++n; n > 0; n = (n - 1) / 26)
+                  out += (char) ('a' + (n - 1) % 26);
+              out += "\":0";
+          } },
+    };
+    return shapes;
+}
+
+// Writes the text as a document (and lets it go), opens it at each iteration, opened or refused,
+// and reports the peak memory of one open.
+void openWrittenDocument (benchmark::State& state, std::string text)
+{
+    BenchFolder bench;
+    const auto file = bench.folder.getChildFile ("written.zendrel");
+    const auto written = file.replaceWithData (text.data(), text.size());
+    std::string().swap (text);
+
+    if (! written)
+    {
+        state.SkipWithError ("cannot write the document");
+        return;
+    }
+
+    for (auto _ : state)
+    {
+        ProjectModel model;
+        juce::String error;
+        benchmark::DoNotOptimize (model.loadFromFile (file, error));
+    }
+
+    reportPeak (state, file);
+}
+
+// Arguments: the shape (tinyValueShapes) and the document's size in megabytes.
+void loadTinyValueDocument (benchmark::State& state)
+{
+    const auto& shape = tinyValueShapes()[(size_t) state.range (0)];
+    const auto size = (size_t) state.range (1) * 1'000'000;
+    std::string text = R"({"formatVersion": 8, "sampleRate": 44100, "recordingBitDepth": 24, "tempo": 120, "tracks": [], "padding": )";
+    text.reserve (size + 1024);
+    text += shape.open;
+
+    for (long n = 0; text.size() < size; ++n)
+    {
+        if (n > 0)
+            text += ',';
+
+        shape.element (text, n);
+    }
+
+    text += shape.close;
+    text += '}';
+    state.SetLabel (shape.name);
+    openWrittenDocument (state, std::move (text));
+}
+
+// A real document of notes (about 50 MB) with zeros added under an unknown key, as a percentage
+// of its size: its own model on top of a tree near its share, the most an open can take.
+void loadNotesWithZeros (benchmark::State& state)
+{
+    auto text = writeProjectDocumentText (largeProject (1'250));
+    const auto zeros = text.size() * (size_t) state.range (0) / 100;
+    text.pop_back();   // the closing brace
+    text += R"(, "padding": [0)";
+    text.reserve (text.size() + zeros + 2);
+
+    for (size_t n = 0; n < zeros / 2; ++n)
+        text += ",0";
+
+    text += "]}";
+    openWrittenDocument (state, std::move (text));
+}
+
+void tinyValueDocuments (benchmark::internal::Benchmark* b)
+{
+    for (int shape = 0; shape < (int) tinyValueShapes().size(); ++shape)
+        for (int megabytes : { 5, 50, 200 })
+            b->Args ({ shape, megabytes });
 }
 
 // One track of four-note chords, a quarter beat apart.
@@ -326,5 +478,8 @@ BENCHMARK (importFiftyThousandNoteMidiFile)->Unit (benchmark::kMillisecond);
 BENCHMARK (saveLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (loadLargeDocument)->Arg (50)->Arg (1'250)->Arg (5'000)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (loadReferenceDocument)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (loadTinyValueDocument)->Apply (tinyValueDocuments)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (loadNotesWithZeros)->Arg (10)->Arg (15)->Arg (20)->Arg (40)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (documentTextOfLargeProject)->Unit (benchmark::kMillisecond);
 BENCHMARK (modifiedStateCheckOfLargeProject)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "language/InterfaceTranslation.h"
 #include "app/MainComponent.h"
 #include "commands/SessionSettingsRules.h"
+#include "platform/Folders.h"
 
 namespace zendrel
 {
@@ -73,9 +74,13 @@ void MainComponent::convertMediaToProjectSampleRate (double sampleRate, double t
 
 bool MainComponent::convertMediaForSampleRate (double sampleRate, juce::String& error)
 {
-    const auto folder = projectFile != juce::File()
-                            ? projectFile.getParentDirectory().getChildFile ("Media")
-                            : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("VIZ-idurorirezu-conversions");
+    // Without a file, the copies go to the user's own folder: a fixed name in the shared temporary
+    // folder may already belong to another user, or be a link to media someone else controls.
+    const auto folder = projectFile != juce::File() ? projectFile.getParentDirectory().getChildFile ("Media")
+                                                    : platform::conversionsFolder();
+
+    if (projectFile == juce::File())
+        platform::createPrivateFolder (folder);
 
     if (! project.convertMediaToSampleRate (sampleRate, folder, error))
         return false;

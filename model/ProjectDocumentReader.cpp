@@ -609,11 +609,12 @@ bool readProjectDocumentText (const char* utf8, size_t numBytes, const juce::Fil
         return false;
     }
 
-    const auto tree = DocumentTree::parse (utf8, numBytes);
+    bool overBudget = false;
+    const auto tree = DocumentTree::parse (utf8, numBytes, (size_t) documentTreeMemoryBudget (numBytes), &overBudget);
 
     if (tree == nullptr)
     {
-        error = incompatibleDocumentMessage();
+        error = overBudget ? documentTooLargeToOpenMessage (numBytes) : incompatibleDocumentMessage();
         return false;
     }
 
@@ -683,6 +684,11 @@ std::uint64_t maximumDocumentBytes()
 std::uint64_t setMaximumDocumentBytes (std::uint64_t bytes)
 {
     return documentByteLimit.exchange (bytes);
+}
+
+std::uint64_t documentTreeMemoryBudget (std::uint64_t documentBytes)
+{
+    return 2 * std::max (documentBytes, maximumDocumentBytes() / 100);
 }
 
 juce::String documentTooLargeToOpenMessage (std::uint64_t documentBytes)

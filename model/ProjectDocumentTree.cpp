@@ -12,29 +12,30 @@ using documenttree::Node;
 
 namespace
 {
-void appendUtf8 (std::string& out, std::uint32_t c)
+// Writes c as UTF-8 at out, which moves past it.
+void appendUtf8 (char*& out, std::uint32_t c)
 {
     if (c < 0x80)
     {
-        out += (char) c;
+        *out++ = (char) c;
     }
     else if (c < 0x800)
     {
-        out += (char) (0xc0 | (c >> 6));
-        out += (char) (0x80 | (c & 0x3f));
+        *out++ = (char) (0xc0 | (c >> 6));
+        *out++ = (char) (0x80 | (c & 0x3f));
     }
     else if (c < 0x10000)
     {
-        out += (char) (0xe0 | (c >> 12));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
+        *out++ = (char) (0xe0 | (c >> 12));
+        *out++ = (char) (0x80 | ((c >> 6) & 0x3f));
+        *out++ = (char) (0x80 | (c & 0x3f));
     }
     else
     {
-        out += (char) (0xf0 | (c >> 18));
-        out += (char) (0x80 | ((c >> 12) & 0x3f));
-        out += (char) (0x80 | ((c >> 6) & 0x3f));
-        out += (char) (0x80 | (c & 0x3f));
+        *out++ = (char) (0xf0 | (c >> 18));
+        *out++ = (char) (0x80 | ((c >> 12) & 0x3f));
+        *out++ = (char) (0x80 | ((c >> 6) & 0x3f));
+        *out++ = (char) (0x80 | (c & 0x3f));
     }
 }
 
@@ -64,19 +65,23 @@ bool sameBytes (const char* a, const char* b, size_t length) noexcept
 class DocumentTreeParser
 {
 public:
-    DocumentTreeParser (DocumentTree& t, const char* begin, const char* end)
+    DocumentTreeParser (DocumentTree& t, const char* begin, const char* end, size_t memoryBudget)
         : tree (t), p (begin), e (end),
           // Enough for a small document in one block; large ones take several of the largest size.
-          blockSize ((size_t) juce::jlimit<std::ptrdiff_t> (64, 65536, (end - begin) / 16 + 16))
+          blockSize ((size_t) juce::jlimit<std::ptrdiff_t> (64, 65536, (end - begin) / 16 + 16)),
+          memoryLeft (memoryBudget)
     {
         tree.keyTexts.emplace_back();   // id 0: an array element or the root
     }
+
+    // Set when parsing stopped because the tree would have passed its memory budget.
+    bool overBudget = false;
 
     bool parseDocument()
     {
         auto* root = allocate();
 
-        if (! parseValue (*root, 0, 0))
+        if (root == nullptr || ! parseValue (*root, 0, 0))
             return false;
 
         skipWhitespace();
@@ -89,16 +94,34 @@ private:
     const char* p;
     const char* e;
     const size_t blockSize;
+    size_t memoryLeft;
     Node* cursor = nullptr;
     Node* blockEnd = nullptr;
     char* textCursor = nullptr;
     size_t textLeft = 0;
 
-    // The next node in document order. The last slot of a block links to the next block.
+    // Counts bytes the tree is about to take; false once they would pass the budget.
+    bool take (size_t bytes)
+    {
+        if (bytes > memoryLeft)
+        {
+            overBudget = true;
+            return false;
+        }
+
+        memoryLeft -= bytes;
+        return true;
+    }
+
+    // The next node in document order, or nothing past the budget. The last slot of a block
+    // links to the next block.
     Node* allocate()
     {
         if (cursor == nullptr || cursor == blockEnd - 1)
         {
+            if (! take (blockSize * sizeof (Node)))
+                return nullptr;
+
             std::unique_ptr<Node[]> block (new Node[blockSize]);
 
             if (cursor != nullptr)
@@ -116,22 +139,29 @@ private:
         return cursor++;
     }
 
-    // A decoded string's bytes, kept with the tree.
-    const char* storeText (std::string_view text)
+    // Room for a decoded string of at most `size` bytes in the tree's own text, where it is
+    // decoded in place; nothing past the budget. keepText then keeps what it used.
+    char* reserveText (size_t size)
     {
-        if (text.size() > textLeft)
+        if (size > textLeft)
         {
-            const auto size = std::max<size_t> (text.size(), 65536);
-            tree.texts.emplace_back (new char[size]);
+            const auto textBlockSize = std::max<size_t> (size, 65536);
+
+            if (! take (textBlockSize))
+                return nullptr;
+
+            tree.texts.emplace_back (new char[textBlockSize]);
             textCursor = tree.texts.back().get();
-            textLeft = size;
+            textLeft = textBlockSize;
         }
 
-        auto* stored = textCursor;
-        std::memcpy (stored, text.data(), text.size());
-        textCursor += text.size();
-        textLeft -= text.size();
-        return stored;
+        return textCursor;
+    }
+
+    void keepText (size_t size)
+    {
+        textCursor += size;
+        textLeft -= size;
     }
 
     // Keys repeat in every record: a small table indexed by the key's length and end characters
@@ -161,7 +191,11 @@ private:
 
         if (found == tree.keyIds.end())
         {
-            if (tree.keyTexts.size() >= DocumentTree::noKey)
+            // A key's entry in the map, its bucket and its place in the list of texts, with room
+            // for both to grow: far more than the few bytes a short key takes in the document.
+            constexpr size_t bytesPerKey = 128;
+
+            if (tree.keyTexts.size() >= DocumentTree::noKey || ! take (bytesPerKey))
                 return false;
 
             found = tree.keyIds.emplace (key, (std::uint32_t) tree.keyTexts.size()).first;
@@ -266,7 +300,8 @@ private:
                 return false;
 
             ++p;
-            return parseValue (*allocate(), memberKey, depth);
+            auto* member = allocate();
+            return member != nullptr && parseValue (*member, memberKey, depth);
         });
 
         if (parsed && unique)
@@ -282,7 +317,11 @@ private:
 
         ++p; // '['
         set (node, Kind::array, key);
-        return parseElements (node, ']', [&] { return parseValue (*allocate(), 0, depth); });
+        return parseElements (node, ']', [&]
+        {
+            auto* element = allocate();
+            return element != nullptr && parseValue (*element, 0, depth);
+        });
     }
 
     // The elements of a container up to its closing character, separated by commas, each parsed
@@ -386,16 +425,26 @@ private:
                 return false;
         }
 
-        std::string bytes;
+        // An escape never decodes to more bytes than it takes, so the text up to the closing
+        // quote is room enough: nothing grows on the way.
+        auto* closing = start;
 
-        if (! parseEscapedString (bytes) || bytes.size() > maximumCount)
+        while (closing != e && *closing != '"')
+            closing += (*closing == '\\' && closing + 1 != e) ? 2 : 1;
+
+        auto* stored = reserveText ((size_t) (closing - start));
+        auto* written = stored;
+
+        if (stored == nullptr || ! parseEscapedString (written) || (size_t) (written - stored) > maximumCount)
             return false;
 
-        out = std::string_view (storeText (bytes), bytes.size());
+        keepText ((size_t) (written - stored));
+        out = std::string_view (stored, (size_t) (written - stored));
         return true;
     }
 
-    bool parseEscapedString (std::string& bytes)
+    // The string's decoded bytes written at out, which moves past them; p on its opening quote.
+    bool parseEscapedString (char*& out)
     {
         ++p; // opening quote
 
@@ -419,14 +468,15 @@ private:
                 if (! skipUtf8Character (character))
                     return false;
 
-                bytes.append (p - 1, character);
+                std::memcpy (out, p - 1, (size_t) (character - (p - 1)));
+                out += character - (p - 1);
                 p = character;
                 continue;
             }
 
             if (c != '\\')
             {
-                bytes += (char) c;
+                *out++ = (char) c;
                 continue;
             }
 
@@ -435,14 +485,14 @@ private:
 
             switch (*p++)
             {
-                case '"':  bytes += '"';  break;
-                case '\\': bytes += '\\'; break;
-                case '/':  bytes += '/';  break;
-                case 'b':  bytes += '\b'; break;
-                case 'f':  bytes += '\f'; break;
-                case 'n':  bytes += '\n'; break;
-                case 'r':  bytes += '\r'; break;
-                case 't':  bytes += '\t'; break;
+                case '"':  *out++ = '"';  break;
+                case '\\': *out++ = '\\'; break;
+                case '/':  *out++ = '/';  break;
+                case 'b':  *out++ = '\b'; break;
+                case 'f':  *out++ = '\f'; break;
+                case 'n':  *out++ = '\n'; break;
+                case 'r':  *out++ = '\r'; break;
+                case 't':  *out++ = '\t'; break;
                 case 'u':
                 {
                     std::uint32_t codePoint = 0;
@@ -468,7 +518,7 @@ private:
                     if (codePoint == 0)
                         return false;
 
-                    appendUtf8 (bytes, codePoint);
+                    appendUtf8 (out, codePoint);
                     break;
                 }
                 default:
@@ -562,8 +612,11 @@ private:
     }
 };
 
-std::unique_ptr<DocumentTree> DocumentTree::parse (const char* utf8, size_t numBytes)
+std::unique_ptr<DocumentTree> DocumentTree::parse (const char* utf8, size_t numBytes, size_t memoryBudget, bool* overBudget)
 {
+    if (overBudget != nullptr)
+        *overBudget = false;
+
     if (utf8 == nullptr)
         return nullptr;
 
@@ -576,8 +629,15 @@ std::unique_ptr<DocumentTree> DocumentTree::parse (const char* utf8, size_t numB
 
     std::unique_ptr<DocumentTree> tree (new DocumentTree());
 
-    if (! DocumentTreeParser (*tree, utf8, utf8 + numBytes).parseDocument())
+    DocumentTreeParser parser (*tree, utf8, utf8 + numBytes, memoryBudget);
+
+    if (! parser.parseDocument())
+    {
+        if (overBudget != nullptr)
+            *overBudget = parser.overBudget;
+
         return nullptr;
+    }
 
     return tree;
 }

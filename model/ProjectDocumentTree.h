@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -228,7 +229,12 @@ public:
     // must outlive the tree. Integers that fit int64 stay integers, other numbers are doubles
     // (out of range: infinite or zero). Nothing for invalid UTF-8, invalid JSON, a NUL character
     // in a string or nesting deeper than maximumDocumentNestingDepth.
-    static std::unique_ptr<DocumentTree> parse (const char* utf8, size_t numBytes);
+    // A document of tiny values ("0," is one node) takes up to eight times its bytes: parsing
+    // stops with nothing, and *overBudget set, as soon as the tree would take more than
+    // memoryBudget bytes (the document's own bytes not counted).
+    static std::unique_ptr<DocumentTree> parse (const char* utf8, size_t numBytes,
+                                                size_t memoryBudget = std::numeric_limits<size_t>::max(),
+                                                bool* overBudget = nullptr);
 
     DocumentValue root() const noexcept { return { this, rootNode }; }
 

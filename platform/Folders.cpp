@@ -1,5 +1,7 @@
 #include "platform/Folders.h"
 
+#include <sys/stat.h>
+
 namespace zendrel::platform
 {
 namespace
@@ -39,6 +41,15 @@ juce::File untitledRecordingsFolder()
 juce::File conversionsFolder()
 {
     return applicationDataFolder().getChildFile ("VIZ-idurorirezu-conversions");
+}
+
+bool createPrivateFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+    folder.getParentDirectory().createDirectory();
+    // Owner-only from its creation; one that already exists is made so.
+    ::mkdir (path.toRawUTF8(), 0700);
+    return folder.isDirectory() && ::chmod (path.toRawUTF8(), 0700) == 0;
 }
 
 juce::File userDocumentsFolder()

@@ -20,6 +20,10 @@ juce::File applicationDataFolder();
 juce::File untitledRecordingsFolder();  // .../VIZ-idurorirezu-enregistrements
 juce::File conversionsFolder();         // .../VIZ-idurorirezu-conversions
 
+// Creates the folder (and its parents) if needed and makes it readable and writable by its owner
+// alone; true when it is a folder of those rights.
+bool createPrivateFolder (const juce::File& folder);
+
 // The user's documents and music folders, or the home folder when the XDG folder does not exist.
 juce::File userDocumentsFolder();
 juce::File userMusicFolder();

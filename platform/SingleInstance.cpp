@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/CommandLine.h"
+#include "platform/Folders.h"
 
 #include <cerrno>
 #include <csignal>
@@ -283,8 +284,7 @@ ProcessState processState (int pid, const juce::String& startTime)
 
 InstanceClaim claimSingleInstance (const juce::String& commandLine, const juce::File& folder, int answerTimeoutMs)
 {
-    folder.createDirectory();
-    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+    createPrivateFolder (folder);
 
     const auto lockFile = folder.getChildFile ("instance.lock");
     const auto socketFile = folder.getChildFile ("instance.socket");

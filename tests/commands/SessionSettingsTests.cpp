@@ -3,8 +3,12 @@
 
 #include "app/LiveShellSupport.h"
 #include "app/SessionDialogs.h"
+#include "platform/Folders.h"
+#include "support/TemporaryFolders.h"
 
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zendrel::test
 {
@@ -341,19 +345,34 @@ TEST_F (SessionSettings, ConversionMakesCopiesAtTheNewRateAndLeavesTheSourcesAlo
     EXPECT_EQ (model().instrumentTracks[0].samplerSource, samplerSource);
 }
 
-TEST_F (SessionSettings, AProjectWithoutFileConvertsIntoTheTemporaryConversionsFolder)
+// Another user of the machine made the folder of the old fixed name in the shared temporary folder
+// first (a stand-in for /tmp, with its rights): a project without a file still converts, into this
+// user's own folder that no one else can read, and nothing goes into the other user's.
+TEST_F (SessionSettings, AProjectWithoutFileConvertsIntoTheUsersOwnFolder)
 {
+    SharedTemporaryFolder shared;
+    const auto othersFolder = shared.folder().getChildFile ("VIZ-idurorirezu-conversions");
+    if (! shared.makeAsAnotherUser (othersFolder.getFileName()))
+        GTEST_SKIP() << "needs root to act as another user";
+
     auto& m = makeLiveMain();
     const auto clipId = importAt (wav ("b.wav", 2, 44100.0, 0.3), 0.0);
     dialogs.questionAnswer = QuestionAnswer::accepted;
 
     m.requestProjectSampleRate (96000.0, 120.0, 24);
 
+    EXPECT_TRUE (boxes().empty()) << boxes().front().message;
+    EXPECT_EQ (model().sampleRate, 96000.0);
     const auto copy = findClip (clipId)->source;
-    EXPECT_EQ (copy.getParentDirectory(),
-               juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("VIZ-idurorirezu-conversions"));
+    EXPECT_EQ (copy.getParentDirectory().getFullPathName(), platform::conversionsFolder().getFullPathName());
+    EXPECT_TRUE (copy.isAChildOf (home.folder));
     EXPECT_EQ (readMedia (copy)->rate, 96000.0);
-    copy.deleteFile();
+
+    struct stat folder {};
+    ASSERT_EQ (::stat (platform::conversionsFolder().getFullPathName().toRawUTF8(), &folder), 0);
+    EXPECT_EQ (folder.st_mode & 0777, 0700u);
+    EXPECT_EQ (folder.st_uid, geteuid());
+    EXPECT_TRUE (othersFolder.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
 }
 
 struct AnswerCase

@@ -4,6 +4,7 @@
 
 #include "ProgramDriver.h"
 #include "model/ProjectModel.h"
+#include "support/JackRequirement.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -45,7 +46,7 @@ protected:
             << "no X display to run the program on (scripts/run-tests.sh starts one)";
         ASSERT_TRUE (program.existsAsFile()) << program.getFullPathName();
         if (runCommand ({ "jack_lsp" }).exitCode != 0)
-            GTEST_SKIP() << "no JACK server answers: nothing to record from";
+            ZENDREL_SKIP_WITHOUT_JACK ("no JACK server answers: nothing to record from");
         log.getParentDirectory().createDirectory();
         log.deleteFile();
     }

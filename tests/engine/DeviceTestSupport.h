@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineTestSupport.h"
+#include "support/JackRequirement.h"
 #include <engine/DeviceManager.h>
 #include <engine/Edit.h>
 #include <engine/InputDeviceInstance.h>
@@ -280,22 +281,6 @@ public:
     int blockSize;
     int inputLatency = 0, outputLatency = 0;
 };
-
-// Whether the run started a JACK server for its live tests (scripts/run-tests.sh says so): a
-// live JACK test that finds none then fails; run on its own it skips.
-inline bool isJackServerRequired()
-{
-    const auto* v = std::getenv ("ZENDREL_REQUIRE_JACK");
-    return v != nullptr && *v != 0 && std::string (v) != "0";
-}
-
-#define ZENDREL_SKIP_WITHOUT_JACK(why)                                                                  \
-    do                                                                                                  \
-    {                                                                                                   \
-        if (::enginetest::isJackServerRequired())                                                       \
-            FAIL() << "The run started a JACK server, but " << (why);                                 \
-        GTEST_SKIP() << "Live JACK test skipped: " << (why);                                            \
-    } while (false)
 
 inline DummyAudioDevice* getDummyDevice (engine::DeviceManager& dm)
 {

@@ -4,6 +4,7 @@
 #include <engine/EditPlaybackContext.h>
 #include <engine/Realtime.h>
 #include <gtest/gtest.h>
+#include "support/TemporaryFolders.h"
 #include <array>
 #include <atomic>
 #include <functional>
@@ -12,22 +13,19 @@
 namespace enginetest
 {
 
-// An engine whose settings file and media live in a fresh temporary folder.
+// An engine whose settings file and media live in a private temporary folder of its own (test
+// processes run in parallel, and other users' runs share the temporary folder).
 struct TestEngine
 {
     TestEngine()
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("zendrel-engine-tests")
-                     .getChildFile (juce::Uuid().toString()); // test processes run in parallel
-        folder.createDirectory();
+        EXPECT_TRUE (folder.isDirectory()) << "no private temporary folder";
         engine.getPropertyStorage().setPropertiesFile (folder.getChildFile ("settings.xml"));
     }
 
     ~TestEngine()
     {
         engine.getPropertyStorage().flush(); // nothing left to write into the folder once it is gone
-        folder.deleteRecursively();
     }
 
     std::unique_ptr<engine::Edit> makeEdit (int numTracks = 0)
@@ -37,7 +35,11 @@ struct TestEngine
         return edit;
     }
 
-    juce::File folder;
+private:
+    zendrel::test::PrivateTemporaryFolder temporary { "zendrel-engine-test" };
+
+public:
+    const juce::File folder = temporary.folder;
     engine::Engine engine { "ZendrelEngineTests", nullptr };
 };
 

@@ -445,6 +445,113 @@ TEST (DocumentReader, OversizedDocumentsAreRefusedBeforeReading)
     EXPECT_LT (after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB of peak memory grew while refusing";
 }
 
+// A document made of tiny values ("0," is a whole node of the parsed tree) would take up to eight
+// times its size to open: one that is below the size limit is refused with the size message once
+// its tree outgrows its share, before it can exhaust memory. Each holds its values under a key the
+// reader does not know, so that it would open otherwise.
+TEST (DocumentReader, DocumentsOfTinyValuesAreRefusedAsTooLarge)
+{
+    struct Shape
+    {
+        const char* name;
+        char open, close;
+        std::function<std::string (int)> element;
+    };
+
+    const auto nested = std::string ((size_t) maximumDocumentNestingDepth - 2, '[')
+                      + std::string ((size_t) maximumDocumentNestingDepth - 2, ']');
+    const Shape shapes[] = {
+        { "zeros", '[', ']', [] (int) { return std::string ("0"); } },
+        { "short reals", '[', ']', [] (int) { return std::string ("0.5"); } },
+        { "empty strings", '[', ']', [] (int) { return std::string ("\"\""); } },
+        { "empty objects", '[', ']', [] (int) { return std::string ("{}"); } },
+        { "empty arrays", '[', ']', [] (int) { return std::string ("[]"); } },
+        { "arrays nested as deep as allowed", '[', ']', [&] (int) { return nested; } },
+        { "distinct short keys", '{', '}', [] (int n) { return "\"" + std::to_string (n) + "\":0"; } },
+    };
+
+    ScratchFolder scratch;
+    const DocumentSizeLimit limit (2'000'000);
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        std::string text = R"({"formatVersion": 8, "tracks": [], "sampleRate": 44100, "recordingBitDepth": 24, "tempo": 120, "padding": )";
+        text += shape.open;
+
+        for (int n = 0; text.size() < 1'000'000; ++n)
+            text += (n > 0 ? "," : "") + shape.element (n);
+
+        text += shape.close;
+        text += '}';
+        const auto file = scratch / "tiny.zendrel";
+        ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+        ProjectModel model;
+        model.tempo = 90.0;
+        juce::String error;
+        EXPECT_FALSE (model.loadFromFile (file, error));
+        EXPECT_EQ (error, fr (u8"Ce document fait 3 Mo, au-delà des 2 Mo qu’un projet peut atteindre : "
+                              u8"l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur."));
+        EXPECT_EQ (model.tempo, 90.0);
+    }
+}
+
+// Real documents stay well inside that share: a project of many notes, the densest kind, opens at
+// a limit of exactly its own size, as the program writes it and with every space taken out.
+TEST (DocumentReader, RealDocumentsOpenAtALimitOfTheirOwnSize)
+{
+    ProjectModel project;
+    auto& track = project.addInstrumentTrack ("Piano");
+
+    for (int c = 0; c < 20; ++c)
+    {
+        auto& clip = project.addMidiClip (track, c * 256.0, 256.0, "Motif");
+
+        for (int n = 0; n < 1'000; ++n)
+        {
+            MidiNote note;
+            note.id = clip.id + "-" + juce::String (n);
+            note.noteNumber = 36 + n % 48;
+            note.startBeats = n * 0.25;
+            note.lengthBeats = 0.25;
+            note.velocity = 1 + n % 127;
+            clip.notes.push_back (note);
+        }
+    }
+
+    auto written = writeProjectDocumentText (project);
+    std::string withoutSpaces;
+    bool inString = false, escaped = false;
+
+    for (const auto c : written)
+    {
+        if (inString || c != ' ')
+            withoutSpaces += c;
+
+        if (escaped)
+            escaped = false;
+        else if (c == '\\')
+            escaped = inString;
+        else if (c == '"')
+            inString = ! inString;
+    }
+
+    ScratchFolder scratch;
+
+    for (const auto* text : { &written, &withoutSpaces })
+    {
+        const auto file = scratch / "notes.zendrel";
+        ASSERT_TRUE (file.replaceWithData (text->data(), text->size()));
+        const DocumentSizeLimit limit (text->size());
+
+        ProjectModel model;
+        juce::String error;
+        ASSERT_TRUE (model.loadFromFile (file, error)) << error << " (" << text->size() << " bytes)";
+        EXPECT_EQ (differenceBetween (model, project), "");
+    }
+}
+
 TEST (DocumentReader, MinimalDocumentGivesTheDefaults)
 {
     ScratchFolder scratch;
