@@ -61,14 +61,16 @@ std::uint64_t setMaximumDocumentBytes (std::uint64_t bytes);
 
 // What the parsed tree of a document may take, in bytes. A real document's tree is about its own
 // size (a note, written in some 90 bytes or 75 without spaces, makes six 16-byte nodes), but one
-// of tiny values takes up to eight times ("0," is a node). A document is refused as too large once
-// its tree would pass twice its size, so that an open (the document, its tree and the model it
+// of tiny values takes up to eight times ("0," is a node). A document is refused once its tree
+// would pass twice its size, so that an open (the document, its tree and the model it
 // fills) stays within about four times the file. A small document gets the room of one a
 // hundredth of the limit.
 std::uint64_t documentTreeMemoryBudget (std::uint64_t documentBytes);
 
 // The refusals of a document too large, naming its size and the limit in megabytes.
 juce::String documentTooLargeToOpenMessage (std::uint64_t documentBytes);
+// The refusal of a document under the limit whose tree would pass its budget, naming its size.
+juce::String documentTooDenseToOpenMessage (std::uint64_t documentBytes);
 juce::String documentTooLargeToSaveMessage (std::uint64_t documentBytes);
 
 // The document's text exactly as formatDocumentJson (model.toJson()) gives it, written straight from

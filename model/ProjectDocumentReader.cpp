@@ -614,7 +614,7 @@ bool readProjectDocumentText (const char* utf8, size_t numBytes, const juce::Fil
 
     if (tree == nullptr)
     {
-        error = overBudget ? documentTooLargeToOpenMessage (numBytes) : incompatibleDocumentMessage();
+        error = overBudget ? documentTooDenseToOpenMessage (numBytes) : incompatibleDocumentMessage();
         return false;
     }
 
@@ -696,6 +696,13 @@ juce::String documentTooLargeToOpenMessage (std::uint64_t documentBytes)
     const auto [size, limit] = megabytesOfSizeAndLimit (documentBytes);
     return fr (u8"Ce document fait ") + size + fr (u8" Mo, au-delà des ") + limit
          + fr (u8" Mo qu’un projet peut atteindre : l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur.");
+}
+
+juce::String documentTooDenseToOpenMessage (std::uint64_t documentBytes)
+{
+    const auto size = juce::String ((juce::uint64) std::max<std::uint64_t> ((documentBytes + 500'000) / 1'000'000, 1));
+    return fr (u8"Ce document de ") + size
+         + fr (u8" Mo contient bien plus de valeurs qu’un projet de cette taille : l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur.");
 }
 
 juce::String documentTooLargeToSaveMessage (std::uint64_t documentBytes)

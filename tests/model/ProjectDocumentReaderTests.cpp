@@ -446,10 +446,10 @@ TEST (DocumentReader, OversizedDocumentsAreRefusedBeforeReading)
 }
 
 // A document made of tiny values ("0," is a whole node of the parsed tree) would take up to eight
-// times its size to open: one that is below the size limit is refused with the size message once
+// times its size to open: one that is below the size limit is refused, with its true size, once
 // its tree outgrows its share, before it can exhaust memory. Each holds its values under a key the
 // reader does not know, so that it would open otherwise.
-TEST (DocumentReader, DocumentsOfTinyValuesAreRefusedAsTooLarge)
+TEST (DocumentReader, DocumentsOfTinyValuesAreRefusedBeforeTheyExhaustMemory)
 {
     struct Shape
     {
@@ -491,7 +491,7 @@ TEST (DocumentReader, DocumentsOfTinyValuesAreRefusedAsTooLarge)
         model.tempo = 90.0;
         juce::String error;
         EXPECT_FALSE (model.loadFromFile (file, error));
-        EXPECT_EQ (error, fr (u8"Ce document fait 3 Mo, au-delà des 2 Mo qu’un projet peut atteindre : "
+        EXPECT_EQ (error, fr (u8"Ce document de 1 Mo contient bien plus de valeurs qu’un projet de cette taille : "
                               u8"l’ouvrir risquerait d’épuiser la mémoire de l’ordinateur."));
         EXPECT_EQ (model.tempo, 90.0);
     }
