@@ -30,6 +30,7 @@ public:
     {
         juce::String port;
         juce::MidiMessage message;
+        double timeMs = 0.0;   // juce::Time::getMillisecondCounterHiRes when it left
     };
 
     struct State
@@ -86,7 +87,7 @@ public:
                 state->overlaps.fetch_add (1);
             {
                 std::lock_guard<std::mutex> l (state->lock);
-                state->sent.push_back ({ name, m });
+                state->sent.push_back ({ name, m, juce::Time::getMillisecondCounterHiRes() });
             }
             state->concurrentSends.fetch_sub (1);
         }
