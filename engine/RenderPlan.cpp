@@ -14,8 +14,9 @@ namespace
     constexpr double muteRampSeconds = 0.005;
 
     // Stopped, a node goes on running at least this long after it last sounded, however short
-    // its tail: what a plugin holds back a little (a look-ahead, a smoother) comes out meanwhile.
-    constexpr double minimumQuietSeconds = 0.1;
+    // its tail: plugins' own meters fall to their floor meanwhile (an insert's peak falls 60 dB
+    // in 0.6 s, its gain reduction 30 dB a second), and what a plugin holds back comes out.
+    constexpr double minimumQuietSeconds = 2.0;
 
     // Below this (-120 dBFS) a stage counts as silent.
     constexpr float audibleLevel = 1.0e-6f;

@@ -151,7 +151,8 @@ namespace
         // no track ran, the output stayed silent and the context says the graph rests.
         bool comesToRest()
         {
-            t.device().runSeconds (0.5);
+            t.device().output.setSize (2, 0); // what came before is not looked at again
+            t.device().runSeconds (2.5);
             const int probeCalls = probe->calls.load(), instrumentCalls = instrument->calls.load();
             const int from = t.device().output.getNumSamples();
             t.device().runSeconds (0.25);
@@ -272,10 +273,11 @@ TEST (StoppedGraph, AHeldNoteKeepsItsInstrumentRunning)
     auto* track = e.edit->getAudioTrack (1);
     track->getVolumePlugin()->setVolumeDb (-100.0f);
     track->injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    e.t.device().runSeconds (1.0);
+    e.t.device().runSeconds (3.0);
 
     track->getVolumePlugin()->setVolumeDb (0.0f);
     e.t.device().runSeconds (0.1);
+    e.t.device().output.setSize (2, 0);
     const int from = e.t.device().output.getNumSamples();
     e.t.device().runBlock();
     EXPECT_GT (peak (e.t.device().output, from, from + blockSize), 0.1f);
@@ -297,9 +299,10 @@ TEST (StoppedGraph, ATailSoundsAfterAStopThenItsTrackStopsRunning)
 
     for (auto& c : cases)
     {
-        // 50 ms of sound, echoed 300 ms later; the transport stops at 100 ms.
+        // 50 ms of sound, echoed 3 s later (longer than any track runs on without a tail); the
+        // transport stops at 100 ms.
         StoppedEdit e (0.05);
-        auto* echo = new EchoPlugin ({ *e.edit, "testEcho", true }, 0.3);
+        auto* echo = new EchoPlugin ({ *e.edit, "testEcho", true }, 3.0);
         if (c.onAuxReturn)
         {
             e.edit->ensureNumberOfAudioTracks (3);
@@ -319,25 +322,26 @@ TEST (StoppedGraph, ATailSoundsAfterAStopThenItsTrackStopsRunning)
         e.t.device().runSeconds (0.1);
         transport.stop();
         const int stoppedAt = e.t.device().output.getNumSamples();
-        e.t.device().runSeconds (1.0);
+        e.t.device().runSeconds (3.5);
 
         const auto heard = [&] (double from, double to)
         {
             return peak (e.t.device().output, (int) std::lround (from * rate), (int) std::lround (to * rate));
         };
         const double stop = stoppedAt / rate;
-        EXPECT_EQ (heard (stop + 0.02, 0.29), 0.0f) << c.name << ": the echo is not out yet";
-        EXPECT_GT (heard (0.31, 0.34), 0.1f) << c.name << ": the echo sounds after the stop";
+        EXPECT_EQ (heard (stop + 0.02, 2.99), 0.0f) << c.name << ": the echo is not out yet";
+        EXPECT_GT (heard (3.01, 3.04), 0.1f) << c.name << ": the echo sounds after the stop";
 
-        const int echoCalls = echo->calls.load();
         EXPECT_TRUE (e.comesToRest()) << c.name;
+        const int echoCalls = echo->calls.load();
+        e.t.device().runSeconds (0.5);
         EXPECT_EQ (echo->calls.load(), echoCalls) << c.name << ": the echo's track stopped running";
 
         // Started again away from the clip: nothing of the old sound comes back.
         transport.setPosition (5.0);
         transport.play();
         const int resumedAt = e.t.device().output.getNumSamples();
-        e.t.device().runSeconds (0.5);
+        e.t.device().runSeconds (3.5);
         EXPECT_EQ (peak (e.t.device().output, resumedAt, e.t.device().output.getNumSamples()), 0.0f) << c.name;
     }
 }
