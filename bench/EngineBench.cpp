@@ -210,8 +210,8 @@ void BM_StoppedReferenceProjectBlock (benchmark::State& state)
         callInRealtimeContext ([&] { context.process (out.getArrayOfWritePointers(), 2, block); });
         benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
     }
-    // The callback's share of one core at this rate and block size.
-    state.counters["core_share"] = benchmark::Counter ((double) state.iterations() * block / rate,
+    // CPU seconds per second of audio: the callback's share of one core at this rate and block size.
+    state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) state.iterations() * block / rate,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["graph_running"] = context.isGraphRunning() ? 1.0 : 0.0;
 }
