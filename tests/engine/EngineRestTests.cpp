@@ -49,44 +49,6 @@ namespace
         return juce::jmax (b.getMagnitude (0, start, end - start), b.getMagnitude (1, start, end - start));
     }
 
-    // An instrument that counts its calls. It outputs `level` while a note is held or while it
-    // plays on its own, and passes its input on otherwise.
-    class CountingInstrument : public engine::Plugin
-    {
-    public:
-        explicit CountingInstrument (const engine::PluginCreationInfo& i) : Plugin (i) {}
-
-        juce::String getName() const override { return "Counting instrument"; }
-        juce::String getPluginType() override { return "testCountingInstrument"; }
-        void initialise (const engine::PluginInitialisationInfo&) override {}
-        void deinitialise() override {}
-        bool takesMidiInput() override { return true; }
-        bool isSynth() override { return true; }
-        bool producesAudioWhenNoAudioInput() override { return true; }
-        int getNumOutputChannelsGivenInputs (int) override { return 2; }
-        bool isPlayingOnItsOwn() const noexcept override { return ownClock.load(); }
-
-        void applyToBuffer (const engine::PluginRenderContext& rc) override
-        {
-            calls.fetch_add (1);
-            if (rc.bufferForMidiMessages != nullptr)
-            {
-                if (rc.bufferForMidiMessages->isAllNotesOff)
-                    held = false;
-                for (auto& m : *rc.bufferForMidiMessages)
-                    held = m.isNoteOn() || (held && ! m.isNoteOff());
-            }
-            if (rc.destBuffer != nullptr && (held || ownClock.load()))
-                for (int ch = 0; ch < rc.destBuffer->getNumChannels(); ++ch)
-                    juce::FloatVectorOperations::fill (rc.destBuffer->getWritePointer (ch, rc.bufferStartSample), 0.5f,
-                                                       rc.bufferNumSamples);
-        }
-
-        std::atomic<int> calls { 0 };
-        std::atomic<bool> ownClock { false };
-        bool held = false;
-    };
-
     // Plays its input back `delaySeconds` later (mono, to both sides) and nothing else: its tail
     // is that long, with silence in between.
     class EchoPlugin : public engine::Plugin
@@ -130,7 +92,7 @@ namespace
     };
 
     // An audio track playing 0.25 from 0 s to `clipEnd`, through a counting plugin, with the first
-    // audio input as its input; and an instrument track fed by the "Keys" MIDI input.
+    // audio input as its input; and an instrument track (a counting one) fed by the "Keys" MIDI input.
     struct StoppedEdit
     {
         explicit StoppedEdit (double clipEnd = 10.0)
@@ -164,7 +126,7 @@ namespace
         LiveTestEngine t;
         std::unique_ptr<engine::Edit> edit = t.makeEdit (2);
         ProbePlugin* probe = new ProbePlugin ({ *edit, "testProbe", true });
-        CountingInstrument* instrument = new CountingInstrument ({ *edit, "testCountingInstrument", true });
+        HoldSynthPlugin* instrument = new HoldSynthPlugin ({ *edit, "testHoldSynth", true });
     };
 }
 
@@ -273,11 +235,11 @@ TEST (StoppedGraph, AHeldNoteKeepsItsInstrumentRunning)
     auto* track = e.edit->getAudioTrack (1);
     track->getVolumePlugin()->setVolumeDb (-100.0f);
     track->injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    e.t.device().output.setSize (2, 0);
     e.t.device().runSeconds (3.0);
 
     track->getVolumePlugin()->setVolumeDb (0.0f);
     e.t.device().runSeconds (0.1);
-    e.t.device().output.setSize (2, 0);
     const int from = e.t.device().output.getNumSamples();
     e.t.device().runBlock();
     EXPECT_GT (peak (e.t.device().output, from, from + blockSize), 0.1f);
@@ -340,8 +302,8 @@ TEST (StoppedGraph, ATailSoundsAfterAStopThenItsTrackStopsRunning)
         // Started again away from the clip: nothing of the old sound comes back.
         transport.setPosition (5.0);
         transport.play();
-        const int resumedAt = e.t.device().output.getNumSamples();
+        e.t.device().output.setSize (2, 0);
         e.t.device().runSeconds (3.5);
-        EXPECT_EQ (peak (e.t.device().output, resumedAt, e.t.device().output.getNumSamples()), 0.0f) << c.name;
+        EXPECT_EQ (peak (e.t.device().output, 0, e.t.device().output.getNumSamples()), 0.0f) << c.name;
     }
 }
