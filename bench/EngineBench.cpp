@@ -1,6 +1,6 @@
 // Engine benchmarks: offline render speed of a reference project (through its tail, as an
-// export renders it), per-sample cost of the engine's fader and meter, and the time to build
-// a large edit and its render plan.
+// export renders it), the cost of its live block with the transport stopped, per-sample cost
+// of the engine's fader and meter, and the time to build a large edit and its render plan.
 #include <benchmark/benchmark.h>
 #include <engine/Edit.h>
 #include <engine/EditPlaybackContext.h>
@@ -184,6 +184,38 @@ void BM_ReferenceProjectRenderSpeed (benchmark::State& state)
     }
 }
 BENCHMARK (BM_ReferenceProjectRenderSpeed)->Unit (benchmark::kMillisecond)->ArgName ("everyInsertInUse")->Arg (0)->Arg (1);
+
+// One 256-sample block of the reference project with the transport stopped, as the live
+// callback renders it at rest. Argument 0: nothing live, the tails long over; 1: one
+// instrument holding a note (its track, its group and the master run).
+void BM_StoppedReferenceProjectBlock (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 256;
+    auto edit = makeReferenceProject();
+    PlayState ps;
+    EditPlaybackContext context (*edit, ps, rate, block, false);
+    juce::AudioBuffer<float> out (2, block);
+    auto runFor = [&] (double seconds)
+    {
+        for (int n = (int) (seconds * rate / block); --n >= 0;)
+            callInRealtimeContext ([&] { context.process (out.getArrayOfWritePointers(), 2, block); });
+    };
+    if (state.range (0) != 0)
+        getAudioTracks (*edit)[16]->injectLiveMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    runFor (10.0); // beyond every tail
+
+    for (auto _ : state)
+    {
+        callInRealtimeContext ([&] { context.process (out.getArrayOfWritePointers(), 2, block); });
+        benchmark::DoNotOptimize (out.getReadPointer (0)[0]);
+    }
+    // CPU seconds per second of audio: the callback's share of one core at this rate and block size.
+    state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) state.iterations() * block / rate,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["graph_running"] = context.isGraphRunning() ? 1.0 : 0.0;
+}
+BENCHMARK (BM_StoppedReferenceProjectBlock)->Unit (benchmark::kMicrosecond)->ArgName ("noteHeld")->Arg (0)->Arg (1);
 
 template <typename PluginType>
 void perSampleCost (benchmark::State& state, const char* type)

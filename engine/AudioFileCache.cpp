@@ -71,11 +71,11 @@ void MappedAudioSource::prefetch (juce::int64 startSample, juce::int64 numSample
     reader->touchSample (last - 1);
 }
 
-juce::TimeSliceThread& AudioFileCache::getReadAheadThread()
+QuietTimeSliceThread& AudioFileCache::getReadAheadThread()
 {
     if (readAheadThread == nullptr)
     {
-        readAheadThread = std::make_unique<juce::TimeSliceThread> ("Clip read-ahead");
+        readAheadThread = std::make_unique<QuietTimeSliceThread> ("Clip read-ahead");
         readAheadThread->startThread();
     }
     return *readAheadThread;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clip.h"
+#include "QuietTimeSliceThread.h"
 #include "Realtime.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <map>
@@ -70,11 +71,11 @@ public:
     };
 
     // Where live playback reads clip audio ahead of the audio thread.
-    juce::TimeSliceThread& getReadAheadThread();
+    QuietTimeSliceThread& getReadAheadThread();
 
 private:
     juce::AudioFormatManager& formatManager;
-    std::unique_ptr<juce::TimeSliceThread> readAheadThread;
+    std::unique_ptr<QuietTimeSliceThread> readAheadThread;
     std::map<juce::String, std::pair<FileVersion, std::weak_ptr<MappedAudioSource>>> sources;
     std::map<juce::String, std::pair<FileVersion, AudioFileInfo>> infos;
     std::unordered_map<juce::String, FileVersion> snapshot;

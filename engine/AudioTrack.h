@@ -64,6 +64,7 @@ public:
 
     // Audio thread: moves the injected messages into the block's MIDI.
     void readLiveMidi (MidiMessageArray& dest) noexcept ZENDREL_NONBLOCKING;
+    bool hasLiveMidi() const noexcept { return liveMidiFifo.getNumReady() > 0; }
 
 private:
     Edit& edit;

@@ -8,7 +8,7 @@ namespace
     constexpr int intervalMs = 50;
 }
 
-ClipReadAhead::ClipReadAhead (juce::TimeSliceThread& t, const PlayState& s) : thread (t), state (s)
+ClipReadAhead::ClipReadAhead (QuietTimeSliceThread& t, const PlayState& s) : thread (t), state (s)
 {
     thread.addTimeSliceClient (this);
 }
@@ -41,13 +41,16 @@ int ClipReadAhead::useTimeSlice()
         const juce::SpinLock::ScopedLockType sl (lock);
         current = clips;
     }
+    // Stopped, the position moves only when someone sets it, and then wakes this up (as do
+    // new clips and the start of playback).
+    const bool playing = state.playing.load();
     if (current == nullptr)
-        return intervalMs;
+        return playing ? intervalMs : QuietTimeSliceThread::untilWoken;
 
     readAhead (*current, state.position.load());
     if (state.looping.load())
         readAhead (*current, state.loopStart.load());
-    return intervalMs;
+    return playing ? intervalMs : QuietTimeSliceThread::untilWoken;
 }
 
 void ClipReadAhead::readAhead (const std::vector<Clip>& list, double from) const

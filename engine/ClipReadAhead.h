@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AudioFileCache.h"
+#include "QuietTimeSliceThread.h"
 #include "TransportControl.h"
 #include "WaveAudioClip.h"
 #include <memory>
@@ -17,7 +18,7 @@ class ClipReadAhead : public juce::TimeSliceClient
 public:
     static constexpr double secondsAhead = 3.0;
 
-    ClipReadAhead (juce::TimeSliceThread&, const PlayState&);
+    ClipReadAhead (QuietTimeSliceThread&, const PlayState&);
     ~ClipReadAhead() override;
 
     struct Clip
@@ -28,13 +29,14 @@ public:
 
     // Message thread: the clips of the graph now playing.
     void setClips (std::vector<Clip>);
-    // Reads ahead from the position now, without waiting for the next round.
+    // Reads ahead from the position now, without waiting for the next round. While the
+    // transport is stopped nothing is read until this is called.
     void wakeUp();
 
     int useTimeSlice() override;
 
 private:
-    juce::TimeSliceThread& thread;
+    QuietTimeSliceThread& thread;
     const PlayState& state;
     juce::SpinLock lock;
     std::shared_ptr<const std::vector<Clip>> clips;

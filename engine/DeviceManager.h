@@ -3,6 +3,7 @@
 #include "DeviceBackends.h"
 #include "InputDevices.h"
 #include "LiveDriver.h"
+#include "QuietTimeSliceThread.h"
 #include "RecordingWriter.h"
 #include <atomic>
 #include <memory>
@@ -112,7 +113,7 @@ public:
     PropertyStorage& getPropertyStorage() const noexcept { return storage; }
     MidiBackend& getMidiBackend() noexcept { return *midiBackend; }
     RecordingThumbnailManager& getRecordingThumbnailManager() noexcept { return thumbnails; }
-    juce::TimeSliceThread& getWriterThread() noexcept { return writerThread; }
+    QuietTimeSliceThread& getWriterThread() noexcept { return writerThread; }
 
     // The audio callback that plays the current edit, with its click, MIDI output and clock.
     LiveDriver& getLiveDriver() noexcept { return liveDriver; }
@@ -124,7 +125,7 @@ private:
     std::unique_ptr<MidiBackend> midiBackend;
     juce::CriticalSection deviceLock;
     RecordingThumbnailManager thumbnails;
-    juce::TimeSliceThread writerThread { "Recording writer" };
+    QuietTimeSliceThread writerThread { "Take writer" };   // 15 characters at most: the name the system shows
 
     std::vector<std::shared_ptr<WaveInputDevice>> waveInputs;
     std::vector<std::shared_ptr<MidiInputDevice>> midiInputs;

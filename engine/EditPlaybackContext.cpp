@@ -292,9 +292,13 @@ void EditPlaybackContext::renderBlock (float* const* output, int numOutputChanne
         juce::FloatVectorOperations::clear (output[ch], numSamples);
 
     if (current == nullptr)
+    {
+        graphRan.store (false, std::memory_order_relaxed);
         return;
+    }
 
     auto* sink = midiOutputSink.load (std::memory_order_relaxed);
+    bool ranAny = false;
     for (int i = 0; i < timeline.numParts; ++i)
     {
         const auto& part = timeline.parts[(size_t) i];
@@ -303,11 +307,13 @@ void EditPlaybackContext::renderBlock (float* const* output, int numOutputChanne
         {
             const int length = juce::jmin (maxBlockSize, part.length - done);
             const double editTime = part.editTime + (timeline.playing ? done / sampleRate : 0.0);
-            current->process (output, numOutputChannels, part.start + done, length, editTime, timeline.playing, allNotesOff, sink);
+            ranAny = current->process (output, numOutputChannels, part.start + done, length, editTime, timeline.playing, allNotesOff, sink)
+                  || ranAny;
             allNotesOff = false;
             done += length;
         }
     }
+    graphRan.store (ranAny, std::memory_order_relaxed);
 }
 
 void EditPlaybackContext::releaseMidiOutputs (MidiOutputSink& sink)

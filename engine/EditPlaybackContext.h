@@ -91,7 +91,8 @@ public:
     InputDeviceInstance* getInputFor (InputDevice*) const;
     void addMidiInputDeviceInstance (MidiInputDevice&);
 
-    // Message thread: the play position was moved; clip audio there is read ahead at once.
+    // Message thread: the play position was moved, or playback started; clip audio there is
+    // read ahead at once.
     void positionChanged();
 
     // Set before a driver runs (or while none does).
@@ -110,6 +111,11 @@ public:
     // Message thread, once no driver calls process() any more: the note-offs of every note the
     // graph left sounding on a MIDI output.
     void releaseMidiOutputs (MidiOutputSink&);
+
+    // Any thread: whether the latest block ran any track, bus or the master. False once the
+    // transport is stopped and nothing can sound: then no meter of the edit rises until the
+    // transport starts, an input is monitored, MIDI reaches a track or a plugin plays on its own.
+    bool isGraphRunning() const noexcept { return graphRan.load (std::memory_order_relaxed); }
 
 private:
     Edit& edit;
@@ -130,6 +136,7 @@ private:
     RenderPlan* handedOverPlan = nullptr;
     std::atomic<bool> driven { false };
     std::atomic<MidiOutputSink*> midiOutputSink { nullptr };
+    std::atomic<bool> graphRan { true };
     bool firstBuild = true;
     bool pluginsPrepared = true;
     std::unique_ptr<ClipReadAhead> readAhead;   // live playback only

@@ -555,6 +555,7 @@ void FourOscPlugin::publishSettings()
     s.modDepth = modDepths;
     s.modActive = modActive;
     published.write (s);
+    releaseSeconds.store (std::max (0.0f, s.release), std::memory_order_relaxed);
 }
 
 void FourOscPlugin::setModulationDepth (ModSource, ModTarget target, float depth)
@@ -612,7 +613,7 @@ void FourOscPlugin::reset()
 
 double FourOscPlugin::getTailLength() const
 {
-    return std::max (0.0f, ampRelease.get());
+    return releaseSeconds.load (std::memory_order_relaxed);
 }
 
 void FourOscPlugin::getChannelNames (juce::StringArray*, juce::StringArray* outs)

@@ -143,6 +143,7 @@ private:
     std::array<float, numModTargets> modDepths {};
     std::array<bool, numModTargets> modActive {};
     SequenceLockedRecord<Settings> published;
+    std::atomic<float> releaseSeconds { 0.0f };   // the tail, for any thread
     std::array<std::atomic<float>, 2> peaks {};
     const TempoSequence& tempo;   // the edit's, for a synced LFO; outlives any callback in the graph
     std::unique_ptr<Processor> processor;

@@ -218,8 +218,11 @@ void MidiOutputDevice::sendMessageNow (const juce::MidiMessage& m)
 
 void MidiOutputDevice::queueAfterAudio (const juce::MidiMessage& m)
 {
-    const juce::ScopedLock sl (afterAudioLock);
-    afterAudio.push_back ({ numQueuedByAudio.load(), m });
+    {
+        const juce::ScopedLock sl (afterAudioLock);
+        afterAudio.push_back ({ numQueuedByAudio.load(), m });
+    }
+    manager.getLiveDriver().midiQueued (-std::numeric_limits<double>::infinity());
 }
 
 void MidiOutputDevice::sendAfterAudioUpTo (juce::uint64 numTaken)
@@ -255,11 +258,13 @@ bool MidiOutputDevice::queueMessage (const juce::MidiMessage& m, double timeMs) 
         q.bytes[i] = m.getRawData()[i];
     fifo.finishedWrite (1);
     numQueuedByAudio.fetch_add (1);
+    manager.getLiveDriver().midiQueued (timeMs);
     return true;
 }
 
-void MidiOutputDevice::sendDueMessages (double nowMs)
+double MidiOutputDevice::sendDueMessages (double nowMs)
 {
+    auto next = std::numeric_limits<double>::infinity();
     for (;;)
     {
         sendAfterAudioUpTo (numTakenFromAudio);
@@ -269,13 +274,17 @@ void MidiOutputDevice::sendDueMessages (double nowMs)
             break;
         const auto& q = queue[(size_t) (size1 > 0 ? start1 : start2)];
         if (q.timeMs > nowMs)
+        {
+            next = q.timeMs;
             break;
+        }
         const juce::MidiMessage m (q.bytes, q.size);
         fifo.finishedRead (1);
         ++numTakenFromAudio;
         sendMessageNow (m);
     }
     sendAfterAudioUpTo (numTakenFromAudio);
+    return next;
 }
 
 } // namespace engine

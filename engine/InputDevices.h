@@ -154,7 +154,8 @@ private:
 };
 
 // A MIDI output port. sendMessageNow may be called from any thread but the audio thread; the
-// audio thread queues time-stamped messages that the engine's MIDI output thread sends. Whenever
+// audio thread queues time-stamped messages that the engine's MIDI output thread sends (woken
+// by the queueing, it sleeps otherwise). Whenever
 // the port closes or changes (disabled, removed, plugged in again), every note it was sent and
 // still sounds first gets its note-off.
 class MidiOutputDevice
@@ -179,8 +180,9 @@ public:
     // Any other thread: a message sent right after everything the audio thread has queued so far
     // (the note-offs of a graph that stopped being played).
     void queueAfterAudio (const juce::MidiMessage&);
-    // Output thread: sends what is due.
-    void sendDueMessages (double nowMs);
+    // Output thread: sends what is due; returns when the next queued message is due (infinite
+    // when nothing is queued).
+    double sendDueMessages (double nowMs);
 
 private:
     DeviceManager& manager;

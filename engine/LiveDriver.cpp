@@ -22,27 +22,50 @@ double LiveClock::editTimeAt (double sample, int latency) const noexcept
 }
 
 //==============================================================================
+// Sleeps until the next queued message is due, or until a message is queued that is due
+// sooner: with nothing queued it never wakes.
 class LiveDriver::OutputThread : public juce::Thread
 {
 public:
     explicit OutputThread (LiveDriver& d) : juce::Thread ("MIDI output"), owner (d) {}
 
+    // Any thread, the audio thread included: a message due at timeMs has been queued.
+    void messageQueued (double timeMs) noexcept ZENDREL_NONBLOCKING
+    {
+        if (timeMs < sleepsUntilMs.load())
+            wake.signal();
+    }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        wake.signal();
+        stopThread (1000);
+    }
+
     void run() override
     {
         while (! threadShouldExit())
         {
-            const auto now = juce::Time::getMillisecondCounterHiRes();
+            // While it looks, anything queued wakes it again: it may have looked already.
+            sleepsUntilMs.store (std::numeric_limits<double>::infinity());
+            auto next = std::numeric_limits<double>::infinity();
             {
                 const juce::ScopedLock sl (owner.outputListLock);
+                const auto now = juce::Time::getMillisecondCounterHiRes();
                 for (auto& o : owner.outputs)
-                    o->sendDueMessages (now);
+                    next = std::min (next, o->sendDueMessages (now));
             }
-            wait (1);
+            sleepsUntilMs.store (next);
+            if (! threadShouldExit())
+                wake.wait (next);
         }
     }
 
 private:
     LiveDriver& owner;
+    WakeSignal wake;
+    std::atomic<double> sleepsUntilMs { std::numeric_limits<double>::infinity() };
 };
 
 //==============================================================================
@@ -57,7 +80,7 @@ LiveDriver::~LiveDriver()
     setLiveTarget (nullptr);
     stopTimer();
     runWaitingActions();
-    outputThread->stopThread (1000);
+    outputThread->stop();
     // What is still queued (note-offs of a context just let go of) leaves now.
     for (auto& o : outputs)
         o->sendDueMessages (std::numeric_limits<double>::infinity());
@@ -255,6 +278,11 @@ void LiveDriver::publishClock() noexcept ZENDREL_NONBLOCKING
     const int next = 1 - publishedClockIndex.load (std::memory_order_relaxed);
     publishedClocks[(size_t) next].write (clock);
     publishedClockIndex.store (next);
+}
+
+void LiveDriver::midiQueued (double timeMs) noexcept ZENDREL_NONBLOCKING
+{
+    outputThread->messageQueued (timeMs);
 }
 
 void LiveDriver::sendBlock (const juce::String& deviceName, const MidiMessageArray& midi, int blockOffset,

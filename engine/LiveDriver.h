@@ -5,6 +5,7 @@
 #include "InputDevices.h"
 #include "Realtime.h"
 #include "SequenceLockedRecord.h"
+#include "WakeSignal.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <array>
 #include <atomic>
@@ -94,6 +95,11 @@ public:
     // belongs to. The transport's position when the device does not play it. While the device
     // plays on, one thread's readings never go back (a jump or a loop aside).
     double getLiveEditTime (const TransportControl&) const noexcept;
+
+    // Any thread, the audio thread included: a MIDI output has queued a message due at timeMs
+    // (a time of juce::Time::getMillisecondCounterHiRes). The MIDI output thread sleeps until the
+    // next queued message is due; this wakes it when the new one is due sooner.
+    void midiQueued (double timeMs) noexcept ZENDREL_NONBLOCKING;
 
     // Audio thread: queues a track's MIDI for the output with that name, to be sent when the
     // audio of the same samples is heard.

@@ -60,6 +60,7 @@ void TransportControl::record (bool justSendMMC, bool allowRecordingIfNoInputsAr
     state.unloopedPosition.store (start);
     state.requestedPosition.store (start);
     state.playing.store (true);
+    context->positionChanged();
 }
 
 void TransportControl::stopRecording (bool discard)

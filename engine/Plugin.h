@@ -47,7 +47,13 @@ struct PluginRenderContext
 
 // Base of every processor in an edit's graph. initialise, deinitialise and reset never
 // overlap applyToBuffer on the same instance. applyToBuffer runs on the audio thread and
-// must not lock, allocate or wait.
+// must not lock, allocate or wait; so do noTail, getTailLength and isPlayingOnItsOwn, which
+// the audio thread also asks.
+//
+// While the transport is stopped the graph does not run a track that cannot sound: nothing
+// live reaches it (injected or monitored MIDI, a monitored audio input, a held note), no plugin
+// of it plays on its own, and every stage of it has been silent for longer than its longest
+// tail. Its plugins are then not called, and keep their state, which by then holds only silence.
 class Plugin : public juce::ReferenceCountedObject,
                public Selectable
 {
@@ -74,6 +80,9 @@ public:
     virtual bool producesAudioWhenNoAudioInput() { return isSynth(); }
     virtual bool noTail() { return true; }
     virtual double getTailLength() const { return 0.0; }
+    // Whether the plugin makes sound now of its own accord, with the transport stopped and
+    // nothing played into it (a sequencer running on its own clock): its track keeps running.
+    virtual bool isPlayingOnItsOwn() const noexcept { return false; }
     virtual bool takesAudioInput() { return true; }
     virtual bool takesMidiInput() { return false; }
     virtual bool isSynth() { return false; }

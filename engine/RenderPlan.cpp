@@ -12,6 +12,22 @@ namespace
 {
     // Mute and solo fade a track over this long instead of cutting it.
     constexpr double muteRampSeconds = 0.005;
+
+    // Stopped, a node goes on running at least this long after it last sounded, however short
+    // its tail: plugins' own meters fall to their floor meanwhile (an insert's peak falls 60 dB
+    // in 0.6 s, its gain reduction 30 dB a second), and what a plugin holds back comes out.
+    constexpr double minimumQuietSeconds = 2.0;
+
+    // Below this (-120 dBFS) a stage counts as silent.
+    constexpr float audibleLevel = 1.0e-6f;
+
+    bool isAudible (const juce::AudioBuffer<float>& buffer, int channels, int numSamples) noexcept
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            if (buffer.getMagnitude (ch, 0, numSamples) > audibleLevel)
+                return true;
+        return false;
+    }
 }
 
 void SoundingNotes::follow (const MidiMessageArray& midi) noexcept
@@ -44,6 +60,40 @@ void SoundingNotes::release (MidiMessageArray& dest) noexcept
             if (std::exchange (notes[(size_t) ch][(size_t) note], false))
                 dest.addMidiMessage (juce::MidiMessage::noteOff (ch + 1, note), 0.0);
     any = false;
+}
+
+void HeldNotes::follow (const MidiMessageArray& midi) noexcept
+{
+    if (midi.isAllNotesOff)
+    {
+        for (auto& channel : notes)
+            channel.reset();
+        sustained.reset();
+    }
+    for (auto& m : midi)
+    {
+        const auto ch = (size_t) juce::jlimit (1, 16, m.getChannel()) - 1;
+        if (m.isNoteOn())
+            notes[ch].set ((size_t) m.getNoteNumber());
+        else if (m.isNoteOff())
+            notes[ch].reset ((size_t) m.getNoteNumber());
+        else if (m.isAllNotesOff() || m.isAllSoundOff())
+            notes[ch].reset();
+        else if (m.isSustainPedalOn())
+            sustained.set (ch);
+        else if (m.isSustainPedalOff() || m.isResetAllControllers())
+            sustained.reset (ch);
+    }
+}
+
+bool HeldNotes::any() const noexcept
+{
+    if (sustained.any())
+        return true;
+    for (auto& channel : notes)
+        if (channel.any())
+            return true;
+    return false;
 }
 
 RenderPlan::RenderPlan (Edit& e, double rate, int blockSize, bool isRendering, const RenderPlan* previous)
@@ -194,6 +244,10 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
         else if (auto* ret = dynamic_cast<AuxReturnPlugin*> (p))
             s = { p, SlotKind::auxReturn, ret->getBusNumber() };
         n.slots.push_back (s);
+        if (s.kind == SlotKind::auxReturn)
+            n.returnBuses.push_back (s.bus);
+        else if (s.kind == SlotKind::plugin && p->producesAudioWhenNoAudioInput())
+            n.generators.push_back (p);
     }
 
     if (track == nullptr)
@@ -279,11 +333,16 @@ void RenderPlan::takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NON
     for (auto& [now, before] : midiHandover)
         now->takeStateFrom (*before);
 
+    master.awake = previous.master.awake;
+    master.quietSamples = previous.master.quietSamples;
     for (auto& n : nodes)
         for (auto& pn : previous.nodes)
             if (pn.track == n.track)
             {
                 n.audible = pn.audible;
+                n.held = pn.held;
+                n.awake = pn.awake;
+                n.quietSamples = pn.quietSamples;
                 if (n.destination == Destination::midiDevice && pn.destination == Destination::midiDevice && n.midiDevice == pn.midiDevice)
                     n.sentToDevice = pn.sentToDevice;
             }
@@ -308,7 +367,8 @@ void RenderPlan::takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NON
         }
 }
 
-void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced) noexcept ZENDREL_NONBLOCKING
+bool RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced,
+                          bool measure) noexcept ZENDREL_NONBLOCKING
 {
     auto& midi = *n.midi;
     midi.clear();
@@ -351,6 +411,7 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
 
         n.track->readLiveMidi (midi);
         midi.sortByTimestamp();
+        n.held.follow (midi);
 
         for (auto& [instance, target] : n.liveInputs)
             instance->processLiveAudio (*target, n.buffer, channels, blockOffset, numSamples, t0, sampleRate, playing);
@@ -361,9 +422,19 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         if (channels == 1)
             n.buffer.copyFrom (1, 0, n.buffer, 0, 0, numSamples);
         channels = 2;
-        for (int ch = 0; ch < 2; ++ch)
-            n.buffer.addFrom (ch, 0, n.input, ch, 0, numSamples);
+        if (n.inputFed)
+            for (int ch = 0; ch < 2; ++ch)
+                n.buffer.addFrom (ch, 0, n.input, ch, 0, numSamples);
     }
+
+    // Every stage counts: a track whose fader is down may still feed a send, or sound again
+    // once the fader comes up.
+    bool sounded = false;
+    auto listen = [&]
+    {
+        sounded = sounded || (measure && isAudible (n.buffer, channels, numSamples));
+    };
+    listen();
 
     // Views with one and two channels over the node's buffer, without allocating.
     float* chans[2] = { n.buffer.getWritePointer (0), n.buffer.getWritePointer (1) };
@@ -388,6 +459,7 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         if (s.kind == SlotKind::auxSend)
         {
             auto* send = static_cast<AuxSendPlugin*> (s.plugin);
+            feedBus (s.bus, numSamples);
             send->addToBus (n.buffer, channels, buses[(size_t) s.bus], 0, numSamples, silenced);
             continue;
         }
@@ -396,8 +468,10 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         {
             makeStereo();
             auto& bus = buses[(size_t) s.bus];
-            for (int ch = 0; ch < 2; ++ch)
-                n.buffer.addFrom (ch, 0, bus, ch, 0, numSamples);
+            if (busFed[(size_t) s.bus])
+                for (int ch = 0; ch < 2; ++ch)
+                    n.buffer.addFrom (ch, 0, bus, ch, 0, numSamples);
+            listen();
             continue;
         }
 
@@ -410,10 +484,78 @@ void RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         rc.destBuffer = channels == 1 ? &mono : &n.buffer;
         s.plugin->applyToBuffer (rc);
         channels = juce::jmin (channels, outChannels);
+        listen();
     }
 
     if (channels == 1)
         n.buffer.copyFrom (1, 0, n.buffer, 0, 0, numSamples);
+    return sounded;
+}
+
+bool RenderPlan::isReachedLive (const Node& n) const noexcept ZENDREL_NONBLOCKING
+{
+    for (auto* p : n.generators)
+        if (p->isEnabled() && p->isPlayingOnItsOwn())
+            return true;
+    if (n.track == nullptr)
+        return false;
+    if (n.hasPendingNoteOffs || n.held.any() || n.track->hasLiveMidi())
+        return true;
+    for (auto& input : n.liveInputs)
+    {
+        const auto& device = input.first->getInputDevice();
+        if (device.isEnabled() && device.isMonitoring())
+            return true;
+    }
+    return false;
+}
+
+bool RenderPlan::wakes (Node& n, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING
+{
+    if (playing || allNotesOff || isReachedLive (n))
+    {
+        n.awake = true;
+        n.quietSamples = 0;
+        return true;
+    }
+    if (n.awake || n.inputFed)
+        return true;
+    for (auto bus : n.returnBuses)
+        if (busFed[(size_t) bus])
+            return true;
+    return false;
+}
+
+juce::int64 RenderPlan::getTailSamples (const Node& n) const noexcept ZENDREL_NONBLOCKING
+{
+    double tail = 0.0;
+    for (auto& s : n.slots)
+        if (s.kind == SlotKind::plugin && s.plugin->isEnabled() && ! s.plugin->noTail())
+            tail = juce::jmax (tail, s.plugin->getTailLength());
+    // A tail that never ends (or cannot be told) keeps the node running.
+    const auto samples = tail * sampleRate;
+    return samples < 1.0e15 ? (juce::int64) std::ceil (samples) : std::numeric_limits<juce::int64>::max();
+}
+
+void RenderPlan::followQuiet (Node& n, bool sounded, bool playing, int numSamples) noexcept ZENDREL_NONBLOCKING
+{
+    if (playing || sounded)
+    {
+        n.awake = true;
+        n.quietSamples = 0;
+        return;
+    }
+    if (! n.awake)
+        return;
+    n.quietSamples += numSamples;
+    if (n.quietSamples >= (juce::int64) (minimumQuietSeconds * sampleRate) && n.quietSamples > getTailSamples (n))
+        n.awake = false;
+}
+
+void RenderPlan::feedBus (int bus, int numSamples) noexcept ZENDREL_NONBLOCKING
+{
+    if (! std::exchange (busFed[(size_t) bus], true))
+        buses[(size_t) bus].clear (0, numSamples);
 }
 
 bool RenderPlan::anySoloed() const noexcept
@@ -437,13 +579,20 @@ bool RenderPlan::isSilenced (const Node& n, bool anySolo) const noexcept
     return true;
 }
 
-void RenderPlan::sumInto (juce::AudioBuffer<float>& dest, Node& n, int numSamples) noexcept ZENDREL_NONBLOCKING
+void RenderPlan::sumInto (Node& destination, Node& n, int numSamples) noexcept ZENDREL_NONBLOCKING
 {
-    if (! n.audible.isSmoothing())
+    const bool smoothing = n.audible.isSmoothing();
+    if (! smoothing && n.audible.getCurrentValue() <= 0.0f)
+        return;
+
+    auto& dest = destination.input;
+    if (! std::exchange (destination.inputFed, true))
+        dest.clear (0, numSamples);
+
+    if (! smoothing)
     {
-        if (n.audible.getCurrentValue() > 0.0f)
-            for (int ch = 0; ch < 2; ++ch)
-                dest.addFrom (ch, 0, n.buffer, ch, 0, numSamples);
+        for (int ch = 0; ch < 2; ++ch)
+            dest.addFrom (ch, 0, n.buffer, ch, 0, numSamples);
         return;
     }
 
@@ -509,25 +658,32 @@ void RenderPlan::releaseMidiOutputs (MidiOutputSink& sink)
     }
 }
 
-void RenderPlan::process (float* const* output, int numOutputChannels, int offset, int numSamples,
+bool RenderPlan::process (float* const* output, int numOutputChannels, int offset, int numSamples,
                           double t0, bool playing, bool allNotesOff, MidiOutputSink* midiSink) noexcept ZENDREL_NONBLOCKING
 {
     blockOffset = offset;
-    for (auto& b : buses)
-        b.clear (0, numSamples);
+    busFed.fill (false);
     for (auto& n : nodes)
-        n.input.clear (0, numSamples);
-    master.input.clear (0, numSamples);
+        n.inputFed = false;
+    master.inputFed = false;
 
     if (departedPending)
         releaseDepartedOutputs (midiSink);
 
     const bool anySolo = anySoloed();
+    bool ranAny = false;
 
     for (auto& n : nodes)
     {
         const bool silenced = isSilenced (n, anySolo);
-        runNode (n, numSamples, t0, playing, allNotesOff, silenced);
+        if (! wakes (n, playing, allNotesOff))
+        {
+            // Nothing comes out of it: a mute or solo change lands without a ramp.
+            n.audible.setCurrentAndTargetValue (silenced ? 0.0f : 1.0f);
+            continue;
+        }
+        ranAny = true;
+        followQuiet (n, runNode (n, numSamples, t0, playing, allNotesOff, silenced, ! playing), playing, numSamples);
 
         if (n.destination == Destination::midiDevice)
         {
@@ -536,13 +692,16 @@ void RenderPlan::process (float* const* output, int numOutputChannels, int offse
         }
 
         n.audible.setTargetValue (silenced ? 0.0f : 1.0f);
-        sumInto (n.destination == Destination::node ? nodes[(size_t) n.destinationNode].input : master.input, n, numSamples);
+        sumInto (n.destination == Destination::node ? nodes[(size_t) n.destinationNode] : master, n, numSamples);
     }
 
-    runNode (master, numSamples, t0, playing, allNotesOff, false);
+    if (! wakes (master, playing, allNotesOff))
+        return ranAny;
 
+    followQuiet (master, runNode (master, numSamples, t0, playing, allNotesOff, false, ! playing), playing, numSamples);
     for (int ch = 0; ch < juce::jmin (2, numOutputChannels); ++ch)
         juce::FloatVectorOperations::copy (output[ch] + offset, master.buffer.getReadPointer (ch), numSamples);
+    return true;
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 #include "MidiClipPlayer.h"
 #include "TempoSequence.h"
 #include "WaveClipPlayer.h"
+#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,17 @@ struct SoundingNotes
     void follow (const MidiMessageArray&) noexcept;
     // Appends a note-off at 0 for every sounding note, then forgets them.
     void release (MidiMessageArray&) noexcept;
+};
+
+// The notes played into a track and not released yet, and the channels whose sustain pedal
+// is down: an instrument may sound as long as one is.
+struct HeldNotes
+{
+    std::array<std::bitset<128>, 16> notes {};
+    std::bitset<16> sustained;
+
+    void follow (const MidiMessageArray&) noexcept;
+    bool any() const noexcept;
 };
 
 // The immutable description of an edit that the audio thread plays, with the per-node
@@ -71,13 +83,22 @@ public:
         juce::SmoothedValue<float> audible;
         // Live only: audio inputs targeting the track.
         std::vector<std::pair<InputDeviceInstance*, InputDeviceInstance::Target*>> liveInputs;
+
+        // While the transport is stopped the node runs only when it may sound (see Plugin.h).
+        std::vector<Plugin*> generators;      // may play on their own
+        std::vector<int> returnBuses;         // buses its aux returns read
+        HeldNotes held;
+        bool awake = true;                    // its tail has not run out yet
+        juce::int64 quietSamples = 0;         // since it last sounded or something live reached it
+        bool inputFed = false;                // this block: a track that ran summed into `input`
     };
 
     RenderPlan (Edit&, double sampleRate, int maxBlockSize, bool rendering, const RenderPlan* previous);
 
-    // Audio thread.
+    // Audio thread. process() returns whether it ran any node: false when the transport is
+    // stopped and nothing of the edit can sound (the output is then left as it was).
     void takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NONBLOCKING;
-    void process (float* const* output, int numOutputChannels, int offset, int numSamples,
+    bool process (float* const* output, int numOutputChannels, int offset, int numSamples,
                   double editTime, bool playing, bool allNotesOff, MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
 
     std::vector<Plugin*> getAllPlugins() const;
@@ -100,6 +121,7 @@ private:
     std::vector<Node> nodes;          // in processing order
     Node master;
     std::vector<juce::AudioBuffer<float>> buses;
+    std::array<bool, (size_t) AuxSendPlugin::maxBuses> busFed {};   // this block: a send wrote into it
     juce::ReferenceCountedArray<Plugin> keepAlive;
     const RenderPlan* builtAfter = nullptr;
     std::vector<std::pair<MidiClipPlayer*, const MidiClipPlayer*>> midiHandover;
@@ -120,10 +142,16 @@ private:
     void buildNode (Node&, PluginList&, AudioTrack*, const RenderPlan* previous);
     bool anySoloed() const noexcept;
     bool isSilenced (const Node&, bool anySolo) const noexcept;
-    void sumInto (juce::AudioBuffer<float>& dest, Node&, int numSamples) noexcept ZENDREL_NONBLOCKING;
     void sendToDevice (Node&, bool silenced, MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
     void releaseDepartedOutputs (MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
-    void runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced) noexcept ZENDREL_NONBLOCKING;
+    // Runs the node; with `measure`, returns whether any stage of it was audible.
+    bool runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced, bool measure) noexcept ZENDREL_NONBLOCKING;
+    bool wakes (Node&, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING;
+    bool isReachedLive (const Node&) const noexcept ZENDREL_NONBLOCKING;
+    void followQuiet (Node&, bool sounded, bool playing, int numSamples) noexcept ZENDREL_NONBLOCKING;
+    juce::int64 getTailSamples (const Node&) const noexcept ZENDREL_NONBLOCKING;
+    void sumInto (Node& destination, Node&, int numSamples) noexcept ZENDREL_NONBLOCKING;
+    void feedBus (int bus, int numSamples) noexcept ZENDREL_NONBLOCKING;
 };
 
 } // namespace engine

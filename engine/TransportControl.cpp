@@ -20,6 +20,9 @@ void TransportControl::play (bool)
     ensureContextAllocated();
     dispatchPendingUpdates();
     state.playing.store (true);
+    // Clip audio is read ahead while playing only.
+    if (context != nullptr)
+        context->positionChanged();
 }
 
 void TransportControl::stop (bool discardRecordings, bool, bool)

@@ -411,9 +411,18 @@ void GrooveboxPlugin::setParameters (const Parameters& p)
 {
     const auto sanitised = sanitiseParameters (p);
     processor->published.write (sanitised);
+    processor->followsProject.store (sanitised.syncToProject, std::memory_order_relaxed);
+    processor->runsFreeTempo.store (! sanitised.syncToProject && sanitised.standaloneRunning, std::memory_order_relaxed);
 
     if (! sanitised.syncToProject && ! sanitised.standaloneRunning)
         processor->currentStep.store (-1, std::memory_order_relaxed);
+}
+
+bool GrooveboxPlugin::isPlayingOnItsOwn() const noexcept
+{
+    // From the settings as published: a track that does not run has not adopted them.
+    return processor->runsFreeTempo.load (std::memory_order_relaxed)
+        || (processor->followsProject.load (std::memory_order_relaxed) && processor->projectPlaying.load (std::memory_order_relaxed));
 }
 
 GrooveboxPlugin::Parameters GrooveboxPlugin::getParameters() const

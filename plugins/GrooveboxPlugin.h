@@ -65,6 +65,7 @@ public:
     bool takesAudioInput() override                      { return false; }
     bool takesMidiInput() override                       { return true; }
     bool isSynth() override                              { return true; }
+    bool isPlayingOnItsOwn() const noexcept override;
 
 private:
     std::unique_ptr<Processor> processor;
@@ -121,6 +122,7 @@ private:
 
     std::atomic<double> projectTempo { 120.0 };
     std::atomic<bool> projectPlaying { false };
+    std::atomic<bool> followsProject { true }, runsFreeTempo { false };   // as last published
     std::atomic<double> renderRangeStart;
     std::atomic<double> renderRangeEnd;
     std::atomic<int> currentStep { -1 };

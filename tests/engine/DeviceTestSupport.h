@@ -31,6 +31,7 @@ public:
     {
         juce::String port;
         juce::MidiMessage message;
+        double timeMs = 0.0;   // juce::Time::getMillisecondCounterHiRes when it left
     };
 
     struct State
@@ -87,7 +88,7 @@ public:
                 state->overlaps.fetch_add (1);
             {
                 std::lock_guard<std::mutex> l (state->lock);
-                state->sent.push_back ({ name, m });
+                state->sent.push_back ({ name, m, juce::Time::getMillisecondCounterHiRes() });
             }
             state->concurrentSends.fetch_sub (1);
         }
@@ -288,7 +289,8 @@ inline DummyAudioDevice* getDummyDevice (engine::DeviceManager& dm)
 }
 
 //==============================================================================
-// Outputs a constant level while a note is held: velocity / 127, silence after the note-off.
+// Outputs a constant level while a note is held: velocity / 127, silence after the note-off;
+// 0.5 while it is told to play on its own. Counts its calls.
 class HoldSynthPlugin : public engine::Plugin
 {
 public:
@@ -301,9 +303,11 @@ public:
     bool isSynth() override { return true; }
     bool producesAudioWhenNoAudioInput() override { return true; }
     int getNumOutputChannelsGivenInputs (int) override { return 2; }
+    bool isPlayingOnItsOwn() const noexcept override { return ownClock.load(); }
 
     void applyToBuffer (const engine::PluginRenderContext& rc) override
     {
+        calls.fetch_add (1);
         if (rc.destBuffer == nullptr || rc.bufferForMidiMessages == nullptr)
             return;
         int at = 0;
@@ -311,7 +315,7 @@ public:
         {
             for (int ch = 0; ch < rc.destBuffer->getNumChannels(); ++ch)
                 for (int i = at; i < until; ++i)
-                    rc.destBuffer->setSample (ch, rc.bufferStartSample + i, level);
+                    rc.destBuffer->setSample (ch, rc.bufferStartSample + i, ownClock.load() ? 0.5f : level);
             at = until;
         };
         for (auto& m : *rc.bufferForMidiMessages)
@@ -328,6 +332,8 @@ public:
     }
 
     float level = 0.0f;
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> ownClock { false };
 };
 
 // An engine with a dummy audio device (4 inputs, 48 kHz, 256-sample blocks) and fake MIDI ports.

@@ -3,8 +3,10 @@
 
 #include <plugins/GrooveboxPlugin.h>
 #include <plugins/GrooveboxRegistration.h>
+#include <engine/EditPlaybackContext.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 
 using pedagogical::GrooveboxPlugin;
 namespace gb = pedagogical::groovebox;
@@ -376,6 +378,65 @@ TEST_F (GrooveboxFixture, OwnClocksRunWhileTheTransportIsStopped)
     standalone.standaloneRunning = false;
     plugin->setParameters (standalone);
     EXPECT_EQ (plugin->getCurrentStep(), -1);
+}
+
+// In an edit whose transport is stopped, the groovebox's track comes to rest with the pattern;
+// started on its own clock, the pattern sounds from the next block and keeps going.
+TEST (GrooveboxInAStoppedEdit, ItsOwnClockKeepsItsTrackRunning)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (GrooveboxPlugin&, GrooveboxPlugin::Parameters&)> start;
+    };
+    const Case cases[] = {
+        { "free tempo", [] (GrooveboxPlugin& g, GrooveboxPlugin::Parameters& p)
+          {
+              p.syncToProject = false;
+              p.standaloneRunning = true;
+              g.setParameters (p);
+          } },
+        { "the project's clock", [] (GrooveboxPlugin& g, GrooveboxPlugin::Parameters&) { g.setProjectPlaying (true); } },
+    };
+
+    for (auto& c : cases)
+    {
+        instrumenttests::EditHolder holder;
+        auto& edit = *holder.edit;
+        edit.ensureNumberOfAudioTracks (1);
+        auto* groovebox = new GrooveboxPlugin (holder.creationInfo (GrooveboxPlugin::xmlTypeName));
+        edit.getAudioTrack (0)->getPluginList().insertPlugin (engine::Plugin::Ptr (groovebox), 0);
+        auto& transport = edit.getTransport();
+        transport.setPlaybackFormat (rate, 512);
+        transport.ensureContextAllocated();
+        auto* context = transport.getCurrentPlaybackContext();
+        ASSERT_NE (context, nullptr);
+
+        auto everyStep = GrooveboxFixture::pattern (gb::kick, { 0, 1, 2, 3, 4, 5, 6, 7 });
+        groovebox->setParameters (everyStep);
+
+        // The loudest sample of the next `seconds`.
+        auto run = [&] (double seconds)
+        {
+            juce::AudioBuffer<float> block (2, 512);
+            float loudest = 0.0f;
+            for (int n = (int) std::ceil (seconds * rate / 512); --n >= 0;)
+            {
+                engine::callInRealtimeContext ([&] { context->process (block.getArrayOfWritePointers(), 2, 512); });
+                loudest = std::max (loudest, block.getMagnitude (0, 512));
+            }
+            return loudest;
+        };
+
+        run (7.0); // beyond the groovebox's tail
+        EXPECT_FALSE (context->isGraphRunning()) << c.name;
+
+        c.start (*groovebox, everyStep);
+        EXPECT_GT (run (512 / rate), 0.1f) << c.name;
+        run (2.0);
+        EXPECT_GT (run (0.5), 0.1f) << c.name << ": two steps in half a second";
+        EXPECT_TRUE (context->isGraphRunning()) << c.name;
+    }
 }
 
 TEST_F (GrooveboxFixture, CurrentStepFollowsTheTransportAndClearsWhenIdle)
