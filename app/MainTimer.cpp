@@ -7,7 +7,8 @@
 //
 // At rest (nothing playing, no take, every meter at its floor) the timer slows to five ticks a
 // second: enough to see a level rise or a device come, to search for the controller, and to keep
-// the autosave's 30 s and the search's 2 s, which count in full-rate ticks whatever the pace.
+// the autosave's 30 s and the search's 2 s, which count in full-rate ticks whatever the pace (a
+// tick at rest stands for the ticks it replaces).
 
 #include "app/MainComponent.h"
 
@@ -63,6 +64,7 @@ void MainComponent::timerCallback()
     if (edit == nullptr)
         return;
     auto& transport = edit->getTransport();
+    timerPace.beginTick();
 
     updateControllerPads();
 

@@ -1,6 +1,7 @@
 #include "views/TimerPace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,13 @@ TimerPace::~TimerPace()
 }
 
 void TimerPace::settle (bool moving)
+{
+    changePace (moving);
+    // A wake-up before the next tick does not shorten the time that tick stands for.
+    mostPerTick = resting && restIntervalMs > 0 ? std::max (1, restIntervalMs / fullIntervalMs) : 1;
+}
+
+void TimerPace::changePace (bool moving)
 {
     if (moving)
     {
@@ -65,9 +73,13 @@ void TimerPace::wake()
         timer.startTimer (fullIntervalMs);
 }
 
-int TimerPace::ticksPerTick() const noexcept
+int TimerPace::beginTick() noexcept
 {
-    return resting && restIntervalMs > 0 && timer.isTimerRunning() ? std::max (1, restIntervalMs / fullIntervalMs) : 1;
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto elapsedTicks = lastTickMs == 0 ? 1 : (int) std::lround ((double) (now - lastTickMs) / fullIntervalMs);
+    lastTickMs = now;
+    tickWeight = std::clamp (elapsedTicks, 1, mostPerTick);
+    return tickWeight;
 }
 
 void TimerPace::wakeAll()

@@ -27,8 +27,12 @@ public:
     void wake();
 
     bool isResting() const noexcept { return resting; }
-    // How many full-rate ticks the tick that runs now stands for: 1 at the full rate, more at rest.
-    int ticksPerTick() const noexcept;
+
+    // Called at the start of each tick, for the duties that count time in full-rate ticks
+    // whatever the pace: how many full-rate ticks the tick stands for. One at the full rate, as
+    // many as have passed since the previous tick at rest (at most a rest interval's worth).
+    int beginTick() noexcept;
+    int ticksPerTick() const noexcept { return tickWeight; }
 
     // Every pace of the program back to its full rate.
     static void wakeAll();
@@ -39,7 +43,10 @@ public:
 private:
     juce::Timer& timer;
     const int fullIntervalMs, restIntervalMs;
-    int quietTicks = 0;
+    void changePace (bool moving);
+
+    int quietTicks = 0, tickWeight = 1, mostPerTick = 1;
+    juce::uint32 lastTickMs = 0;
     bool resting = false;
     bool stoppedAtRest = false;
 

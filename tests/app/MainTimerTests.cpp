@@ -315,6 +315,8 @@ TEST_F (MainTimer, AtRestItSlowsToAWatchAndWhatStartsAMovementBringsItBackAtOnce
     }
 }
 
+// The autosave counts 30 s in full-rate ticks: at rest each tick of the watch stands for the six
+// it replaces, so crash protection keeps its time.
 TEST_F (MainTimer, AtRestTheRecoveryAutosaveKeepsItsThirtySeconds)
 {
     auto& m = makeLiveMain();
@@ -322,11 +324,11 @@ TEST_F (MainTimer, AtRestTheRecoveryAutosaveKeepsItsThirtySeconds)
     tick (TimerPace::graceTicks);
     ASSERT_EQ (m.getTimerInterval(), 200);
 
-    // Thirty seconds are 900 ticks at the full rate, 150 at rest.
-    tick (100);
-    EXPECT_FALSE (m.getRecoveryFile().existsAsFile()) << "twenty seconds";
-    tick (60);
-    EXPECT_TRUE (m.getRecoveryFile().existsAsFile()) << "thirty-two seconds";
+    MainComponentTestAccess::setAutosaveTicks (m, 900 - 6); // 29.8 s counted
+    const auto written = [&] { return m.getRecoveryFile().existsAsFile(); };
+    for (int waited = 0; waited < 1000 && ! written(); waited += 10)
+        enginetest::runMessageLoopFor (10);
+    EXPECT_TRUE (written()) << "the watch's first tick, 0.2 s later, reaches 30 s";
 }
 } // namespace
 } // namespace zendrel::test

@@ -50,13 +50,22 @@ TEST_P (TimerPaces, SlowOrStopAfterTheGraceAndComeBackAtOnce)
     if (rest > 0)
     {
         EXPECT_EQ (timer.getTimerInterval(), rest);
-        EXPECT_EQ (pace.ticksPerTick(), rest / 33) << "a tick at rest stands for the full-rate ticks it replaces";
+        // A tick at rest stands for the full-rate ticks it replaces, even when a wake-up came
+        // before it; ticks that follow at once (a test's) stand for one each.
+        pace.beginTick();
+        EXPECT_EQ (pace.beginTick(), 1);
+        juce::Thread::sleep (rest + 20);
+        TimerPace::wakeAll();
+        EXPECT_EQ (pace.beginTick(), rest / 33);
+        pace.settle (false);
+        juce::Thread::sleep (rest + 20);
+        EXPECT_EQ (pace.beginTick(), 1) << "at the full rate a tick is one tick, however late";
+        quietTicks (pace, TimerPace::graceTicks);
     }
 
     TimerPace::wakeAll();
     EXPECT_TRUE (timer.isTimerRunning());
     EXPECT_EQ (timer.getTimerInterval(), 33);
-    EXPECT_EQ (pace.ticksPerTick(), 1);
 
     // A movement seen by a tick at rest brings the full rate back too.
     quietTicks (pace, TimerPace::graceTicks);
