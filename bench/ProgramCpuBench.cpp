@@ -7,7 +7,8 @@
 // BM_ReferenceProjectPlaying: the 64-track reference document (ReferenceDocument.h) named on the
 // command line, at rest, then played with Space. Each prints the whole process's share of one
 // core, then each thread's share and its wake-ups per second (context switches, from
-// /proc/PID/task/TID/status). Goals for the whole process: below 1 % empty at rest, below 2 %
+// /proc/PID/task/TID/status). The thread whose id is the process's is the message thread; JACK's
+// process thread, which runs the audio callback, wakes once per period (187.5 times a second). Goals for the whole process: below 1 % empty at rest, below 2 %
 // for the reference at rest, below 10 % playing.
 //
 // The environment variable ZENDREL_PROGRAM names another build of the program to measure.
@@ -168,22 +169,23 @@ Measurement measureProcess (pid_t pid, double seconds)
     return m;
 }
 
-void print (const char* title, const Measurement& m)
+void print (const char* title, pid_t pid, const Measurement& m)
 {
     std::printf ("\n%s: whole process %.2f %% of a core over %.1f s\n", title, m.percentOfACore, m.seconds);
     std::printf ("  %8s  %-16s %8s %12s\n", "tid", "thread", "% core", "wake-ups/s");
     for (const auto& t : m.threads)
-        std::printf ("  %8d  %-16s %8.2f %12.1f\n", t.tid, t.name.c_str(), t.percentOfACore, t.wakeUpsPerSecond);
+        std::printf ("  %8d  %-16s %8.2f %12.1f%s\n", t.tid, t.name.c_str(), t.percentOfACore, t.wakeUpsPerSecond,
+                     t.tid == pid ? "  (message thread)" : "");
     std::fflush (stdout);
 }
 
-void report (benchmark::State& state, const char* title, const Measurement& m)
+void report (benchmark::State& state, const char* title, pid_t pid, const Measurement& m)
 {
-    print (title, m);
+    print (title, pid, m);
     state.counters["processPercentOfACore"] = m.percentOfACore;
     for (const auto& t : m.threads)
         if (t.percentOfACore >= 0.05)
-            state.counters["thread " + t.name] += t.percentOfACore;
+            state.counters["thread " + (t.tid == pid ? std::string ("message") : t.name)] += t.percentOfACore;
 }
 
 //==============================================================================
@@ -383,7 +385,7 @@ void BM_EmptyProjectAtRest (benchmark::State& state)
     program.settle();
 
     for (auto _ : state)
-        report (state, "Empty project at rest", measureProcess (program.run.getPid(), 15.0));
+        report (state, "Empty project at rest", program.run.getPid(), measureProcess (program.run.getPid(), 15.0));
 }
 BENCHMARK (BM_EmptyProjectAtRest)->Iterations (1)->Unit (benchmark::kSecond);
 
@@ -405,7 +407,8 @@ void BM_ReferenceProjectAtRest (benchmark::State& state)
     if (! ready (state) || ! ready (state, referenceProgram().get()))
         return;
     for (auto _ : state)
-        report (state, "Reference project at rest", measureProcess (referenceProgram()->run.getPid(), 15.0));
+        report (state, "Reference project at rest", referenceProgram()->run.getPid(),
+                measureProcess (referenceProgram()->run.getPid(), 15.0));
 }
 BENCHMARK (BM_ReferenceProjectAtRest)->Iterations (1)->Unit (benchmark::kSecond);
 
@@ -418,7 +421,7 @@ void BM_ReferenceProjectPlaying (benchmark::State& state)
     std::this_thread::sleep_for (std::chrono::seconds (1));
 
     for (auto _ : state)
-        report (state, "Reference project playing", measureProcess (program.run.getPid(), 10.0));
+        report (state, "Reference project playing", program.run.getPid(), measureProcess (program.run.getPid(), 10.0));
 
     zendrel::e2e::pressKeys (program.window, "space");
     referenceProgram().reset();
