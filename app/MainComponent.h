@@ -18,6 +18,7 @@
 #include "views/ArrangementView.h"
 #include "views/MixerView.h"
 #include "views/TakeState.h"
+#include "views/TimerPace.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -503,6 +504,8 @@ public:
     //==============================================================================
     // Main timer
     void timerCallback() override;
+    // Per audio track, then per instrument track: whether the views show its input as usable.
+    std::vector<bool> shownInputAvailability() const;
 
     //==============================================================================
     // Headless render of the demonstration views
@@ -635,7 +638,8 @@ private:
     int mixerMode = 2; // 0 hidden, 1 compact, 2 expanded
     int autosaveTicks = 0;
     double lastDeviceSampleRate = -1.0;
-    size_t lastInputDevicesSeen = 0; // which inputs exist, as the views last drew their availability
+    std::vector<bool> lastInputAvailabilityShown; // as the views last drew it
+    TimerPace timerPace { *this, 1000 / 30, 200 };
     InterfaceTooltipWindow tooltipWindow { 650 }; // serves the editor windows and boxes too
 
     //==============================================================================

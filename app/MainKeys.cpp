@@ -151,6 +151,7 @@ std::vector<MainComponent::KeyCommand> MainComponent::getKeyCommands()
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
+    TimerPace::wakeAll(); // a key may seek, select or start what the timers show
     if (key.getKeyCode() == juce::KeyPress::escapeKey && pendingMidiLearnTarget.isNotEmpty())
     {
         pendingMidiLearnTarget.clear();

@@ -4,6 +4,11 @@
 // changed: nothing at rest, the playhead's columns, the clock and the meters that moved while
 // playing. The meter clients are remade only when the tracks, their inputs or the master's
 // measurer change.
+//
+// At rest (nothing playing, no take, every meter at its floor) the timer slows to five ticks a
+// second: enough to see a level rise or a device come, to search for the controller, and to keep
+// the autosave's 30 s and the search's 2 s, which count in full-rate ticks whatever the pace (a
+// tick at rest stands for the ticks it replaces).
 
 #include "app/MainComponent.h"
 
@@ -34,18 +39,6 @@ namespace
         return { left, right };
     }
 
-    // Changes when an audio or MIDI input comes or goes (the device objects are made again).
-    size_t inputDevicesSignature (engine::DeviceManager& devices)
-    {
-        size_t signature = (size_t) devices.getNumWaveInDevices();
-        const auto mix = [&signature] (const void* device) { signature = signature * 1000003u ^ (size_t) device; };
-        for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
-            mix (devices.getWaveInDevice (i));
-        for (const auto& device : devices.getMidiInDevices())
-            mix (device.get());
-        return signature;
-    }
-
     engine::WaveInputDevice* findWaveInput (engine::DeviceManager& devices, const juce::String& name, bool stereo)
     {
         for (int i = 0; i < devices.getNumWaveInDevices(); ++i)
@@ -71,6 +64,7 @@ void MainComponent::timerCallback()
     if (edit == nullptr)
         return;
     auto& transport = edit->getTransport();
+    timerPace.beginTick();
 
     updateControllerPads();
 
@@ -86,16 +80,17 @@ void MainComponent::timerCallback()
     if (std::abs (engine.getDeviceManager().getSampleRate() - lastDeviceSampleRate) > 1.0)
         updateStatusLabel();
 
-    // Both views mark the inputs that are missing.
-    if (const auto inputs = inputDevicesSignature (engine.getDeviceManager()); inputs != lastInputDevicesSeen)
+    // Both views mark the inputs that are missing or disabled; an input can come, go, or be
+    // switched in the device settings while its device object stays the same.
+    if (auto inputs = shownInputAvailability(); inputs != lastInputAvailabilityShown)
     {
-        lastInputDevicesSeen = inputs;
+        lastInputAvailabilityShown = std::move (inputs);
         arrangementView->repaint();
         mixerView->repaint();
     }
 
     // The count runs whether or not there is anything to save.
-    if (++autosaveTicks >= 900)
+    if ((autosaveTicks += timerPace.ticksPerTick()) >= 900)
     {
         autosaveTicks = 0;
         autosaveRecovery();
@@ -144,6 +139,26 @@ void MainComponent::timerCallback()
     mixerView->setMeterLevels (std::move (trackLevels), std::move (inputLevels), masterLevels);
 
     updateTransportButtons();
+
+    // While anything moves here (the transport, a take, a sounding meter) the editors' timers run
+    // too: their playheads, steps and meters follow the same sound. The slow watch at rest is
+    // what sees a level rise or the transport start elsewhere, and wakes them all.
+    const bool moving = transport.isPlaying() || transport.isRecording() || takeState.phase != 0 || isTakeBusy()
+                        || ! standaloneGrooveboxTrackIds.isEmpty() || ! mixerView->areMetersStill();
+    if (moving)
+        TimerPace::wakeAll();
+    timerPace.settle (moving);
+}
+
+std::vector<bool> MainComponent::shownInputAvailability() const
+{
+    std::vector<bool> available;
+    available.reserve (project.tracks.size() + project.instrumentTracks.size());
+    for (const auto& track : project.tracks)
+        available.push_back (isAudioInputAvailable (track));
+    for (const auto& track : project.instrumentTracks)
+        available.push_back (isMidiInputAvailable (track));
+    return available;
 }
 
 //==============================================================================

@@ -76,6 +76,7 @@ void MainComponent::toggleRecording()
 {
     if (edit == nullptr)
         return;
+    TimerPace::wakeAll();
     auto& transport = edit->getTransport();
 
     if (transport.isRecording())

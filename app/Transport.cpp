@@ -13,6 +13,7 @@ void MainComponent::togglePlayPause()
 {
     if (edit == nullptr)
         return;
+    TimerPace::wakeAll(); // the playhead and the meters start moving
     auto& transport = edit->getTransport();
 
     // Space during a recording ends the take as the record button does.
@@ -45,6 +46,7 @@ void MainComponent::stopTransport()
 {
     if (edit == nullptr)
         return;
+    TimerPace::wakeAll();
     auto& transport = edit->getTransport();
 
     if (transport.isRecording())

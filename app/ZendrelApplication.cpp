@@ -123,7 +123,8 @@ void ZendrelApplication::initialise (const juce::String& commandLine)
     runStartup (commandLine, startup);
     if (mainWindow == nullptr)
         return;
-    queuedEventsWatch = std::make_unique<QueuedWindowEventsWatch>();
+    // A key, a click or a drag may start what the timers show: they run at once at their full rate.
+    queuedEventsWatch = std::make_unique<QueuedWindowEventsWatch> ([] { TimerPace::wakeAll(); });
 
     // Both arrive on other threads; the window acts on the message thread.
     platform::setHandOverHandler ([] (const juce::String& handedOver) {

@@ -106,6 +106,8 @@ void MainComponent::rememberSavedProjectState()
 // stops at the first difference.
 void MainComponent::updateDirtyState()
 {
+    // The project changed: the editors read it again.
+    TimerPace::wakeAll();
     modified = ! savedProject.has_value() || ! pedagogical::haveSameDocumentText (project, *savedProject);
     if (! modified)
         deleteRecoveryFile();

@@ -26,6 +26,7 @@ void MainComponent::sendInstrumentAuditionMidi (const juce::String& trackId, int
 {
     if (edit == nullptr)
         return;
+    TimerPace::wakeAll(); // the note moves the meters and the editor's output monitor
 
     const auto serial = ++auditionSerialCounter;
     const std::pair<juce::String, int> key { trackId, noteNumber };

@@ -88,6 +88,9 @@ void MainComponent::handleIncomingMidiMessage (const juce::String& deviceID, con
 void MainComponent::applyIncomingControlMessage (const juce::MidiMessage& message, bool modifierHeld,
                                                  const juce::String& deviceID, bool fromController, int mode)
 {
+    // A played note lights a dot and moves meters.
+    TimerPace::wakeAll();
+
     const bool isController = message.isController();
 
     // The first knob or fader moved on any device completes a pending learn.
@@ -186,8 +189,8 @@ void MainComponent::applyIncomingControlMessage (const juce::MidiMessage& messag
 //==============================================================================
 void MainComponent::updateControllerPads()
 {
-    // A controller plugged in later is found by a new search every 60 ticks (2 s).
-    if (++controllerReconnectTicks >= 60)
+    // A controller plugged in later is found by a new search every 60 full-rate ticks (2 s).
+    if ((controllerReconnectTicks += timerPace.ticksPerTick()) >= 60)
     {
         controllerReconnectTicks = 0;
         if (controller.connect (isControllerMidiInputEnabled()))

@@ -398,7 +398,9 @@ void AuxInsertEditorComponent::timerCallback()
         return;
 
     const auto polled = getParameters();
-    if (! polled.has_value() || *polled == parameters)
+    const bool changed = polled.has_value() && *polled != parameters;
+    pace.settle (changed);
+    if (! changed)
         return;
 
     parameters = *polled;

@@ -3,6 +3,7 @@
 #include "editors/AuxEditorParameters.h"
 #include "editors/HeldKnobSlider.h"
 #include "views/KnobSkin.h"
+#include "views/TimerPace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +23,8 @@ namespace zendrel
 // knob drag is one gesture from its first change of value; every click, choice, preset, typed
 // value, double-click or wheel step is a gesture of its own), then commitEdit with the state
 // last reported and the new one. Twenty times a second (about three in a background window)
-// the editor reads the host's state and adopts it without reporting anything back.
+// the editor reads the host's state and adopts it without reporting anything back; once the
+// state stays still it stops reading until its timer is woken (TimerPace).
 class AuxInsertEditorComponent : public juce::Component,
                                  private juce::Timer
 {
@@ -94,6 +96,9 @@ private:
     CommitEdit commitEdit;
     GetParameters getParameters;
     int pollTicks = 0;
+    // Nothing here moves by itself: the timer stops once the parameters stay still, until
+    // something wakes it (a key, a click, a MIDI message, a change of the project).
+    TimerPace pace { *this, 1000 / 20, 0 };
 
     KnobLookAndFeel knobLookAndFeel;
     std::vector<std::unique_ptr<KnobSlot>> knobs;

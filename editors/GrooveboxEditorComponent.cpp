@@ -382,6 +382,7 @@ void GrooveboxEditorComponent::timerCallback()
     }
     backgroundTicks = 0;
 
+    bool changed = false;
     if (pollState)
     {
         if (auto polled = pollState())
@@ -392,6 +393,7 @@ void GrooveboxEditorComponent::timerCallback()
                 state = std::move (sanitised);   // from the project: no commit
                 stopStandaloneIfFollowingProject();
                 updateControlsFromState();
+                changed = true;
             }
         }
     }
@@ -405,6 +407,7 @@ void GrooveboxEditorComponent::timerCallback()
             {
                 standalonePlaying = shown;
                 updateControlsFromState();
+                changed = true;
             }
         }
     }
@@ -416,8 +419,11 @@ void GrooveboxEditorComponent::timerCallback()
         {
             currentStep = step;
             refreshCurrentStepHighlight();
+            changed = true;
         }
     }
+
+    pace.settle (changed || standalonePlaying);
 }
 
 void GrooveboxEditorComponent::resized()

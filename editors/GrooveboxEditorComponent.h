@@ -2,6 +2,7 @@
 
 #include "editors/GrooveboxEditorModel.h"
 #include "views/KnobSkin.h"
+#include "views/TimerPace.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,8 @@ namespace zendrel
 // own tempo). The editor works on its own copy of the pattern: every change is held to range,
 // compared with the copy and, when it differs, handed to the host as a commit of the states
 // before and after. Thirty times a second it asks the host for the pattern, the standalone flag
-// and the step being played, so undo, MIDI learn and playback show at once.
+// and the step being played, so undo, MIDI learn and playback show at once; once nothing plays
+// or changes it stops asking until its timer is woken (TimerPace).
 //
 // Gestures: a click, a pad hit, a combo choice or a controller change is one gesture (beginEdit,
 // then one commit). A drag on a volume knob or on the tempo slider is one gesture too: beginEdit
@@ -148,6 +150,9 @@ private:
     int selectedVoice = 0;
     std::array<GrooveboxKnobPickup, pedagogical::grooveboxVoiceCount> pickups;
     int backgroundTicks = 0;
+    // The timer runs while the pattern plays; at rest it stops until something wakes it (a key,
+    // a click, the transport, a change of the project).
+    TimerPace pace { *this, 1000 / 30, 0 };
     GrooveboxLayout layout;
 
     KnobLookAndFeel knobLook;

@@ -343,6 +343,7 @@ void InsertEditorComponent::timerCallback()
     if (parameters != parametersBefore || effectEnabled != effectEnabledBefore)
     {
         repaint();
+        pace.settle (true);
         return;
     }
 
@@ -350,18 +351,23 @@ void InsertEditorComponent::timerCallback()
     const auto& now = meters.shownPeaksDb;
     const auto& was = metersBefore.shownPeaksDb;
 
-    if (stateChanged || meters.shownInputChannels != metersBefore.shownInputChannels
-        || now[InsertMeterState::inputLeft] != was[InsertMeterState::inputLeft]
-        || now[InsertMeterState::inputRight] != was[InsertMeterState::inputRight])
+    const bool inputMoved = stateChanged || meters.shownInputChannels != metersBefore.shownInputChannels
+                            || now[InsertMeterState::inputLeft] != was[InsertMeterState::inputLeft]
+                            || now[InsertMeterState::inputRight] != was[InsertMeterState::inputRight];
+    if (inputMoved)
         repaint (inputMeterArea);
 
-    if (stateChanged || meters.shownOutputChannels != metersBefore.shownOutputChannels
-        || now[InsertMeterState::outputLeft] != was[InsertMeterState::outputLeft]
-        || now[InsertMeterState::outputRight] != was[InsertMeterState::outputRight])
+    const bool outputMoved = stateChanged || meters.shownOutputChannels != metersBefore.shownOutputChannels
+                             || now[InsertMeterState::outputLeft] != was[InsertMeterState::outputLeft]
+                             || now[InsertMeterState::outputRight] != was[InsertMeterState::outputRight];
+    if (outputMoved)
         repaint (outputMeterArea);
 
-    if (! isEqualiser && (stateChanged || meters.shownGainReductionDb != metersBefore.shownGainReductionDb))
+    const bool reductionMoved = ! isEqualiser && (stateChanged || meters.shownGainReductionDb != metersBefore.shownGainReductionDb);
+    if (reductionMoved)
         repaint (gainReductionMeterArea);
+
+    pace.settle (inputMoved || outputMoved || reductionMoved);
 }
 
 void InsertEditorComponent::pollParameters()

@@ -4,6 +4,7 @@
 #include "editors/InsertEditorMeters.h"
 #include "model/StandardInsertParameters.h"
 #include "views/KnobSkin.h"
+#include "views/TimerPace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,8 @@ namespace zendrel
 // drag is one gesture from its first change of value; every click, typed value, double-click
 // or wheel step is a gesture of its own), then commitEdit with the values last reported and
 // the new ones. Thirty times a second (five in a background window) the editor reads the
-// host's parameters and meters and adopts them without reporting anything back.
+// host's parameters and meters and adopts them without reporting anything back; once its
+// meters and parameters stay still it stops reading until its timer is woken (TimerPace).
 class InsertEditorComponent : public juce::Component,
                               private juce::Timer
 {
@@ -134,6 +136,9 @@ private:
     juce::TextButton lowPassButton { "LP" };
 
     InsertMeterState meters;
+    // The timer runs while a meter moves; at rest it stops until something wakes it (a key, a
+    // click, the transport, a note, a change of the project).
+    TimerPace pace { *this, 1000 / 30, 0 };
     bool effectEnabled;
 
     juce::Rectangle<int> inputMeterArea, outputMeterArea, gainReductionMeterArea;

@@ -140,6 +140,7 @@ void InstrumentEditorComponent::timerCallback()
     }
     pollTicks = 0;
 
+    bool changed = false;
     if (pollState)
     {
         if (auto polled = pollState())
@@ -149,6 +150,7 @@ void InstrumentEditorComponent::timerCallback()
             {
                 state = std::move (sanitised);
                 updateControlsFromState();
+                changed = true;
             }
             setEnabled (true);
         }
@@ -172,10 +174,15 @@ void InstrumentEditorComponent::timerCallback()
         animationPhase -= std::floor (animationPhase);
     }
 
-    if (animationPhase != phaseBefore || telemetry.peakLeftDb != shownBefore.peakLeftDb || telemetry.peakRightDb != shownBefore.peakRightDb)
+    const bool monitorMoved = animationPhase != phaseBefore || telemetry.peakLeftDb != shownBefore.peakLeftDb
+                              || telemetry.peakRightDb != shownBefore.peakRightDb;
+    if (monitorMoved)
         repaint (outputMonitorRepaintArea());
-    if (telemetry.samplerPosition != shownBefore.samplerPosition)
+    const bool samplerMoved = telemetry.samplerPosition != shownBefore.samplerPosition;
+    if (samplerMoved)
         waveformDisplay->repaint();
+
+    pace.settle (changed || monitorMoved || samplerMoved || ! heldNotes.empty());
 }
 
 juce::Rectangle<int> InstrumentEditorComponent::outputMonitorRepaintArea() const

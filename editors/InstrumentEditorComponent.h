@@ -3,6 +3,7 @@
 #include "editors/InstrumentEditorLayout.h"
 #include "editors/InstrumentEditorState.h"
 #include "views/KnobSkin.h"
+#include "views/TimerPace.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -24,7 +25,8 @@ namespace zendrel
 // state just before it, the new state), preceded by beginEdit at the first change of a gesture
 // (a knob drag or a region drag is one gesture; a click, a choice, a typed value, a reset or a
 // controller message is a gesture of its own). Thirty times a second it asks the host for the
-// state, so undo and edits made elsewhere appear, and for the levels its meters show. While the
+// state, so undo and edits made elsewhere appear, and for the levels its meters show; once all
+// is still and silent it stops asking until its timer is woken (TimerPace). While the
 // host has no state for it (the track has gone or changed kind) it is disabled.
 class InstrumentEditorComponent : public juce::Component,
                                   public juce::Timer,
@@ -189,6 +191,10 @@ private:
     std::vector<int> heldNotes;
     double animationPhase = 0.0;
     bool updatingControls = false;
+
+    // The timer runs while the output monitor moves; silent, it stops until something wakes it
+    // (a key, a click, a note, a change of the project).
+    TimerPace pace { *this, 1000 / 30, 0 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (InstrumentEditorComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentEditorComponent)

@@ -362,6 +362,7 @@ void PianoRollComponent::playAuditionNote (int noteNumber, bool timed)
     auditionNoteNumber = pitch;
     auditionHeld = ! timed;
     auditionOffTimeMs = timed ? juce::Time::getMillisecondCounterHiRes() + 180.0 : 0.0;
+    pace.wake(); // the timer ends a timed note
 }
 
 void PianoRollComponent::stopAuditionNote()
@@ -380,7 +381,9 @@ void PianoRollComponent::timerCallback()
     if (auditionOffTimeMs > 0.0 && auditionOffTimeMs <= juce::Time::getMillisecondCounterHiRes())
         stopAuditionNote();
 
-    if (getClip && dragMode == DragMode::none && ! velocityStrokeActive && sliderDragDepth == 0)
+    const bool gesture = dragMode != DragMode::none || velocityStrokeActive || sliderDragDepth != 0;
+    bool changed = false;
+    if (getClip && ! gesture)
     {
         auto fresh = getClip();
 
@@ -398,7 +401,7 @@ void PianoRollComponent::timerCallback()
             return;
         }
 
-        const bool changed = ! sameNotesAndWindow (clip, *fresh);
+        changed = ! sameNotesAndWindow (clip, *fresh);
         clip = std::move (*fresh);
 
         if (! selectedNoteIds.isEmpty() || primaryNoteId.isNotEmpty())
@@ -423,10 +426,13 @@ void PianoRollComponent::timerCallback()
     }
 
     // Only the playhead's old and new columns, and nothing while it stays on its pixel.
+    bool playheadMoved = false;
     if (getPlayheadBeat)
     {
         const auto before = playheadColumn();
-        playheadBeat = getPlayheadBeat();
+        const auto beat = getPlayheadBeat();
+        playheadMoved = beat != playheadBeat;
+        playheadBeat = beat;
 
         if (const auto after = playheadColumn(); after != before)
         {
@@ -434,6 +440,8 @@ void PianoRollComponent::timerCallback()
             repaint (after);
         }
     }
+
+    pace.settle (auditionOffTimeMs > 0.0 || gesture || changed || playheadMoved);
 }
 
 juce::Rectangle<int> PianoRollComponent::playheadColumn() const

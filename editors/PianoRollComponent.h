@@ -3,6 +3,7 @@
 #include "editors/PianoRollGeometry.h"
 #include "editors/PianoRollSprites.h"
 #include "model/InstrumentRecords.h"
+#include "views/TimerPace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,8 +16,8 @@ namespace zendrel
 
 // The editor of one MIDI clip: a keyboard strip, a grid of pitch rows against beats, a ruler,
 // a velocity lane, a toolbar and a bottom bar. It edits its own copy of the clip and sends
-// every change to its host through the callbacks; it re-reads the clip from the host while idle
-// and asks to be closed when the clip has gone.
+// every change to its host through the callbacks; it re-reads the clip from the host between
+// gestures, while its timer runs (TimerPace), and asks to be closed when the clip has gone.
 //
 // Edit steps: onBeginEdit comes once before the first change of a step (the host's undo entry);
 // onEditCommitted ends a step whose changes the engine has not followed yet (the host rebuilds).
@@ -212,6 +213,10 @@ private:
     bool auditionHeld = false;
     double auditionOffTimeMs = 0.0;
     int lastDragAuditionPitch = -1;
+
+    // The timer runs while the playhead moves, a gesture lasts or a timed note sounds; at rest
+    // it stops until something wakes it (a key, a click, a change of the project).
+    TimerPace pace { *this, 1000 / 30, 0 };
 
     pianoroll::ShapeSprites sprites;
 

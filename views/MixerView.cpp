@@ -3,6 +3,8 @@
 #include "language/InterfaceTranslation.h"
 #include "views/TrackRouting.h"
 
+#include <algorithm>
+
 namespace zendrel
 {
 
@@ -444,6 +446,30 @@ MixerView::ShownMeters MixerView::getShownMeters() const
     }
 
     return shown;
+}
+
+bool MixerView::areMetersStill() const
+{
+    const auto still = [] (LevelPair pair) { return clampMeterLevel (pair.first) <= -60.0f && clampMeterLevel (pair.second) <= -60.0f; };
+    const auto stillAt = [&still] (const std::vector<LevelPair>& values, size_t index) {
+        return index >= values.size() || still (values[index]);
+    };
+
+    if (! still (meters.masterLevels) || ! still (meters.masterPeaks))
+        return false;
+
+    // An armed or monitored audio track shows its input instead of its output.
+    for (size_t strip = 0; strip < meters.stripLevels.size(); ++strip)
+    {
+        const bool live = strip < model.tracks.size() && (model.tracks[strip].recordArmed || model.tracks[strip].inputMonitoring)
+                          && strip < meters.inputLevels.size() && strip < meters.inputs.peaks.size();
+        const auto& levels = live ? meters.inputLevels : meters.stripLevels;
+        const auto& peaks = live ? meters.inputs.peaks : meters.strips.peaks;
+        if (! stillAt (levels, strip) || ! stillAt (peaks, strip))
+            return false;
+    }
+
+    return std::all_of (meters.midiActivity.begin(), meters.midiActivity.end(), [] (int countdown) { return countdown <= 0; });
 }
 
 void MixerView::repaintChangedMeters (const ShownMeters& before)

@@ -152,6 +152,9 @@ public:
         bool masterClipped = false;
     };
     const MeterState& getMeterState() const noexcept { return meters; }
+    // True when no meter or MIDI activity dot can change without a new level: every level and
+    // held peak a meter shows is at the bottom of its scale and every dot is out.
+    bool areMetersStill() const;
 
     // The meters and MIDI activity dots as they are drawn now: where, and what decides their
     // pixels. A meter update repaints only the ones whose look changed.

@@ -265,5 +265,70 @@ TEST_F (MainTimer, MeterClientsFollowTracksInputsAndTheDeviceSettings)
     EXPECT_EQ (MainComponentTestAccess::trackMeterClientCount (m), 1u);
     EXPECT_TRUE (MainComponentTestAccess::hasMasterMeterClient (m));
 }
+
+//==============================================================================
+// At rest the timer slows to a watch of five ticks a second; whatever may start a movement brings
+// it back to its full rate at once, and the watch itself sees a level rise.
+TEST_F (MainTimer, AtRestItSlowsToAWatchAndWhatStartsAMovementBringsItBackAtOnce)
+{
+    auto& m = makeLiveMain();
+    auto& voice = model().addAudioTrack (1, "Voix");
+    voice.inputName = "In 1";
+    voice.inputMonitoring = true; // its strip shows the input's level
+    model().appendAudioClip (voice, wav ("quarter.wav", 1), 1.0);
+    m.syncEngineFromProject (false);
+    const int fullInterval = m.getTimerInterval();
+
+    // The meters fall to their floor, then the grace passes.
+    const auto rests = [&] {
+        for (int i = 0; i < 500 && m.getTimerInterval() == fullInterval; ++i)
+            tick();
+        return m.getTimerInterval() == 200 && m.isTimerRunning();
+    };
+
+    struct Start
+    {
+        const char* what;
+        std::function<void()> cause;
+    };
+    const Start starts[] = {
+        { "a key", [&] { m.keyPressed (juce::KeyPress (juce::KeyPress::F12Key)); } },
+        { "the play button", [&] { MainComponentTestAccess::toolbarButton (m, 0).onClick(); } },
+        { "a MIDI message",
+          [&] {
+              enginetest::sendFromPort (*midi, "20:0", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+              enginetest::runMessageLoopFor (20);
+          } },
+        { "a level rising, seen by the watch's next tick",
+          [&] {
+              device().runSeconds (0.05, [] (int channel, juce::int64) { return channel == 0 ? 0.5f : 0.0f; });
+              tick();
+          } },
+    };
+
+    for (const auto& start : starts)
+    {
+        transport().stop (false, false);
+        ASSERT_TRUE (rests()) << "before " << start.what << ": the watch goes on at rest";
+        start.cause();
+        EXPECT_EQ (m.getTimerInterval(), fullInterval) << start.what;
+    }
+}
+
+// The autosave counts 30 s in full-rate ticks: at rest each tick of the watch stands for the six
+// it replaces, so crash protection keeps its time.
+TEST_F (MainTimer, AtRestTheRecoveryAutosaveKeepsItsThirtySeconds)
+{
+    auto& m = makeLiveMain();
+    MainComponentTestAccess::setModified (m, true);
+    tick (TimerPace::graceTicks);
+    ASSERT_EQ (m.getTimerInterval(), 200);
+
+    MainComponentTestAccess::setAutosaveTicks (m, 900 - 6); // 29.8 s counted
+    const auto written = [&] { return m.getRecoveryFile().existsAsFile(); };
+    for (int waited = 0; waited < 1000 && ! written(); waited += 10)
+        enginetest::runMessageLoopFor (10);
+    EXPECT_TRUE (written()) << "the watch's first tick, 0.2 s later, reaches 30 s";
+}
 } // namespace
 } // namespace zendrel::test

@@ -75,6 +75,30 @@ TEST_F (MainWindowRepaint, AtRestTicksAskForNoRepaint)
     EXPECT_TRUE (window->requested().isEmpty()) << describe (window->requested());
 }
 
+// The arrangement and the mixer mark a track whose input is switched off in the device settings
+// (the input stays the same device object) at the next tick, and unmark it when it comes back.
+TEST_F (MainWindowRepaint, AnInputSwitchedInTheDeviceSettingsIsMarkedAtTheNextTick)
+{
+    auto& m = makeShownProject();
+    auto& keyboard = *model().findInstrumentTrack (keyboardId);
+    keyboard.midiInputId = "midiin:Keys";
+    keyboard.midiInputName = "Keys";
+    m.syncEngineFromProject (true);
+    tick();
+    window->paintWhole();
+    ASSERT_TRUE (m.isMidiInputAvailable (keyboard));
+
+    m.showDeviceSettings();
+    for (const bool enabled : { false, true })
+    {
+        m.setMidiInputEnabledFromSettings ("midiin:Keys", enabled);
+        ASSERT_EQ (m.isMidiInputAvailable (keyboard), enabled);
+        tick();
+        EXPECT_TRUE (paintsLikeAWholeRepaint()) << (enabled ? "enabled again" : "disabled");
+    }
+    m.closeDeviceSettings (false);
+}
+
 TEST_F (MainWindowRepaint, APlayingTickAsksForThePlayheadsColumnsAndTheMetersThatMoved)
 {
     auto& m = makeShownProject();

@@ -88,6 +88,7 @@ struct MainComponentTestAccess
     static juce::int32 lastMidiDeviceIdHash (const MainComponent& m) { return m.lastMidiDeviceIdHash.load(); }
     static const std::map<juce::String, MainComponent::MidiLearnMapping>& midiLearnMappings (const MainComponent& m) { return m.midiLearnMappings; }
     static void setControllerSearchTicks (MainComponent& m, int ticks) { m.controllerReconnectTicks = ticks; }
+    static void setAutosaveTicks (MainComponent& m, int ticks) { m.autosaveTicks = ticks; }
 };
 
 namespace test
