@@ -316,12 +316,15 @@ juce::Component* openChooserWindow (const FileChooserRequest& request, bool seve
     options.resizable = true;
 
     auto* window = options.create();
+    // The window manager gives the window the focus after it shows: the framework then hands it
+    // to the window's first control, the name box here, ready for a typed name or path.
+    window->setWantsKeyboardFocus (false);
+    content->getFileBox().setExplicitFocusOrder (1);
     auto* callback = juce::ModalCallbackFunction::create ([chosen, onChosen = std::move (onChosen)] (int result) {
         if (onChosen)
             onChosen (result != 0 ? *chosen : juce::Array<juce::File>());
     });
     showOverOwner (*window, findMainWindow(), [window, callback] { window->enterModalState (true, callback, true); });
-    // Ready for a typed name or path; Escape closes from there too.
     content->getFileBox().grabKeyboardFocus();
     return window;
 }

@@ -404,6 +404,8 @@ TEST_F (WindowManagerRun, DamagedImportsGiveOneBoxAtATimeThatTheMouseAnswers)
     // file, then Return.
     const auto chooserArea = desktop.clientArea (idOf (chooser));
     ASSERT_TRUE (chooserArea.has_value());
+    EXPECT_EQ (desktop.ownerOf (idOf (chooser)), idOf (main));
+    screenshotOf (*chooserArea, shot ("audio-import-chooser"));
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
     {
@@ -497,6 +499,38 @@ TEST_F (WindowManagerRun, TheRecoveryOfferAfterAKillComesInFrontAndAnswersTheMou
     EXPECT_TRUE (waitUntil ([&] { return windowTitle (main).endsWith ("*"); }, 5000)) << "not restored: " << windowTitle (main);
     EXPECT_TRUE (user.recoveryFile().existsAsFile()) << "kept until the work is saved";
 }
+//==============================================================================
+// The program's own chooser window under a window manager, with keys as a person types them: it
+// comes with its name box ready, Escape closes it from there, and a full path typed there with
+// one Return saves the project at that path.
+TEST_F (WindowManagerRun, TheChooserWindowClosesOnEscapeAndSavesAtATypedPathWithOneReturn)
+{
+    const auto main = start ({});
+    ASSERT_TRUE (main.isNotEmpty());
+    const auto type = [] (const juce::String& text) { runCommand ({ "xdotool", "type", "--delay", "20", text }); };
+
+    pressKeys (main, "ctrl+o");
+    auto chooser = waitForOtherWindow (main);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no chooser: " << describeWindows();
+    EXPECT_EQ (windowTitle (chooser), utf8 ("Ouvrir un projet Zendrel"));
+    type ("chanson");
+    runCommand ({ "xdotool", "key", "--clearmodifiers", "Escape" });
+    ASSERT_TRUE (waitUntil ([&] { return ! desktop.clientArea (idOf (chooser)).has_value(); }, 5000)) << "Escape left the chooser open";
+
+    const auto target = user.home.getChildFile ("Projets/Essai");
+    target.getParentDirectory().createDirectory();
+    pressKeys (main, "ctrl+shift+s");
+    chooser = waitForOtherWindow (main);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no chooser: " << describeWindows();
+    runCommand ({ "xdotool", "key", "--clearmodifiers", "ctrl+a" });
+    type (target.getFullPathName());
+    if (const auto area = desktop.clientArea (idOf (chooser)))
+        screenshotOf (*area, shot ("save-as-chooser-typed-path"));
+    runCommand ({ "xdotool", "key", "--clearmodifiers", "Return" });
+    EXPECT_TRUE (waitUntil ([&] { return target.withFileExtension ("zendrel").existsAsFile(); }, 10000)) << "one Return did not save there";
+    EXPECT_TRUE (waitUntil ([&] { return ! desktop.clientArea (idOf (chooser)).has_value(); }, 5000));
+}
+
 //==============================================================================
 // With Debian's zenity, as on a desktop that has its own chooser: Ctrl+O opens it, a second
 // Ctrl+O from the main window opens no second one, and once Escape has closed it the boxes show
