@@ -178,8 +178,9 @@ public:
             ::kill (pid, SIGKILL);
         while (auto* modal = juce::Component::getCurrentlyModalComponent())
         {
+            const juce::Component::SafePointer<juce::Component> watch (modal);
             modal->exitModalState (0);
-            test::dispatchUntil ([modal] { return juce::Component::getCurrentlyModalComponent() != modal; });
+            test::dispatchUntil ([&watch] { return watch == nullptr; });
         }
         folder.deleteRecursively();
     }

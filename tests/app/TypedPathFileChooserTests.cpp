@@ -249,12 +249,14 @@ public:
         closeInterfaceSettings();
     }
 
+    // Each one gone, after its answer: a chooser left open would hold the next test's.
     static void closeModalWindows()
     {
         while (auto* modal = juce::Component::getCurrentlyModalComponent())
         {
+            const juce::Component::SafePointer<juce::Component> watch (modal);
             modal->exitModalState (0);
-            dispatchUntil ([modal] { return juce::Component::getCurrentlyModalComponent() != modal; });
+            dispatchUntil ([&watch] { return watch == nullptr; });
         }
     }
 
