@@ -5,13 +5,15 @@
 
 #include <deque>
 
+#include <unistd.h>
+
 namespace zendrel
 {
 namespace
 {
     // Boxes one at a time, in the order asked. A box opens when nothing else of the queue is on
     // the screen (no box, no file chooser) and nothing holds the queue; the next one opens once
-    // the box on the screen has left the modal state and its answer has been handed on.
+    // the box on the screen has gone and its answer has been handed on.
     class BoxQueue
     {
     public:
@@ -32,31 +34,26 @@ namespace
                 showNextLater();
         }
 
-        // A file chooser counts as a box until its answer comes or its window goes; the returned
-        // call says so (once, however often it is called).
-        std::function<void()> chooserOpened()
+        // A file chooser counts from its request until the returned mark and all its copies are
+        // gone, however it ends: an answer, the chooser deleted with its holder, its program
+        // killed. One that the desktop shows holds the boxes back meanwhile; ours is a box of the
+        // queue.
+        std::shared_ptr<void> chooserAsked (bool shownByTheDesktop)
         {
-            ++choosersOpen;
-            auto closed = std::make_shared<bool> (false);
-            return [this, closed] {
-                if (std::exchange (*closed, true))
-                    return;
-                --choosersOpen;
-                showNextLater();
-            };
+            ++choosersAsked;
+            if (shownByTheDesktop)
+                hold();
+            return std::shared_ptr<void> (nullptr, [this, shownByTheDesktop] (void*) {
+                --choosersAsked;
+                if (shownByTheDesktop)
+                    release();
+            });
         }
 
-        // The chooser's own window, when the framework made one (a modal window newer than
-        // `before`): its closing counts too, since a chooser deleted while open never answers.
-        void watchChooserWindow (juce::Component* before, std::function<void()> closed)
-        {
-            auto* window = juce::Component::getCurrentlyModalComponent();
-            if (window != nullptr && window != before)
-                juce::ModalComponentManager::getInstance()->attachCallback (window, juce::ModalCallbackFunction::create ([closed] (int) { closed(); }));
-        }
+        bool isChooserAsked() const { return choosersAsked > 0; }
 
     private:
-        bool isIdle() const { return open == nullptr && choosersOpen == 0 && holds == 0; }
+        bool isIdle() const { return open == nullptr && holds == 0; }
 
         void showNext()
         {
@@ -67,10 +64,16 @@ namespace
                 if (auto* box = opener())
                 {
                     open = box;
-                    // Called after the box's own callback, so a box its answer asks for comes last.
-                    juce::ModalComponentManager::getInstance()->attachCallback (box, juce::ModalCallbackFunction::create ([this] (int) {
-                                                                                    open = nullptr;
-                                                                                    showNextLater();
+                    const auto turn = ++turns;
+                    // The framework calls a modal box's callbacks last attached first, so this one
+                    // runs before the box's own answer, which may ask for the next box: the box
+                    // counts as open until it has been deleted, after all its callbacks.
+                    juce::ModalComponentManager::getInstance()->attachCallback (box, juce::ModalCallbackFunction::create ([this, turn] (int) {
+                                                                                    juce::MessageManager::callAsync ([this, turn] {
+                                                                                        if (turn == turns)
+                                                                                            open = nullptr;
+                                                                                        showNext();
+                                                                                    });
                                                                                 }));
                 }
             }
@@ -84,7 +87,8 @@ namespace
 
         std::deque<Opener> waiting;
         juce::Component::SafePointer<juce::Component> open;
-        int choosersOpen = 0;
+        juce::uint64 turns = 0;
+        int choosersAsked = 0;
         int holds = 0;
     };
 
@@ -182,52 +186,65 @@ namespace
         void chooseFile (std::unique_ptr<juce::FileChooser>& holder, const FileChooserRequest& request,
                          std::function<void (const juce::File&)> onChosen) override
         {
-            const bool saving = request.mode == FileChooserRequest::Mode::saveFile;
-            holder = std::make_unique<juce::FileChooser> (request.title, chooserStartingPoint (request.initialFileOrFolder, saving),
-                                                          request.patterns);
-
-            int flags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
-                        | juce::FileBrowserComponent::canSelectFiles;
-            if (saving && request.warnAboutOverwriting)
-                flags |= juce::FileBrowserComponent::warnAboutOverwriting;
-
-            auto* before = juce::Component::getCurrentlyModalComponent();
-            auto closed = boxQueue().chooserOpened();
-            holder->launchAsync (flags, [onChosen = std::move (onChosen), closed] (const juce::FileChooser& chooser) {
-                closed();
+            launchChooser (holder, request, false, [onChosen = std::move (onChosen)] (const juce::Array<juce::File>& files) {
                 if (onChosen)
-                    onChosen (chooser.getResult());
+                    onChosen (files.getFirst());
             });
-            boxQueue().watchChooserWindow (before, closed);
         }
 
         void chooseFiles (std::unique_ptr<juce::FileChooser>& holder, const FileChooserRequest& request,
                           std::function<void (const juce::Array<juce::File>&)> onChosen) override
         {
-            // JUCE's own browser ignores typed paths when several files may be picked.
-            if (! juce::FileChooser::isPlatformDialogAvailable())
+            launchChooser (holder, request, true, std::move (onChosen));
+        }
+
+        static void launchChooser (std::unique_ptr<juce::FileChooser>& holder, const FileChooserRequest& request, bool several,
+                                   std::function<void (const juce::Array<juce::File>&)> onChosen)
+        {
+            // One chooser at a time. The desktop's chooser is a program of its own, kept above the
+            // main window, which stays usable meanwhile: a second request is dropped there, since
+            // replacing the open chooser would kill it under the user's hands. Ours is modal.
+            if (boxQueue().isChooserAsked())
+                return;
+
+            const bool desktops = isDesktopChooserInstalled();
+            // Let go before the answer is handed on, so that the answer may open a chooser.
+            auto answer = [asked = boxQueue().chooserAsked (desktops), onChosen = std::move (onChosen)] (const juce::Array<juce::File>& files) mutable {
+                asked.reset();
+                if (onChosen)
+                    onChosen (files);
+            };
+            if (! desktops)
             {
                 holder.reset();
-                auto closed = boxQueue().chooserOpened();
-                launchSeveralFilesChooser (request, [onChosen = std::move (onChosen), closed] (const juce::Array<juce::File>& files) {
-                    closed();
-                    if (onChosen)
-                        onChosen (files);
-                });
+                boxQueue().add ([request, several, answer = std::move (answer)] { return openChooserWindow (request, several, answer); });
                 return;
             }
-            holder = std::make_unique<juce::FileChooser> (request.title, chooserStartingPoint (request.initialFileOrFolder, false),
+
+            const bool saving = request.mode == FileChooserRequest::Mode::saveFile;
+            holder = std::make_unique<juce::FileChooser> (request.title, chooserStartingPoint (request.initialFileOrFolder, saving),
                                                           request.patterns);
-            const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectMultipleItems;
-            auto* before = juce::Component::getCurrentlyModalComponent();
-            auto closed = boxQueue().chooserOpened();
-            holder->launchAsync (flags, [onChosen = std::move (onChosen), closed] (const juce::FileChooser& chooser) {
-                closed();
-                if (onChosen)
-                    onChosen (chooser.getResults());
-            });
-            boxQueue().watchChooserWindow (before, closed);
+            int flags = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                        | juce::FileBrowserComponent::canSelectFiles;
+            if (several && ! saving)
+                flags |= juce::FileBrowserComponent::canSelectMultipleItems;
+            if (saving && request.warnAboutOverwriting)
+                flags |= juce::FileBrowserComponent::warnAboutOverwriting;
+            // The chooser keeps the callback, with the mark, until it answers or is deleted (which
+            // kills its program without an answer).
+            holder->launchAsync (flags, [answer = std::move (answer)] (const juce::FileChooser& chooser) mutable { answer (chooser.getResults()); });
+        }
+
+        // zenity or kdialog on the PATH, looked for at each request as the framework does once.
+        static bool isDesktopChooserInstalled()
+        {
+            for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+                if (juce::File::isAbsolutePath (folder))
+                    for (auto* name : { "zenity", "kdialog" })
+                        if (const auto program = juce::File (folder).getChildFile (name);
+                            program.existsAsFile() && ::access (program.getFullPathName().toRawUTF8(), X_OK) == 0)
+                            return juce::FileChooser::isPlatformDialogAvailable();
+            return false;
         }
 
         void showMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options, std::function<void (int)> onResult) override

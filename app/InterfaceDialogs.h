@@ -31,15 +31,17 @@
 //   juce::Component::SafePointer and do nothing when the component has gone.
 // - A question has three outcomes: the accept button, the decline button, or the box closed
 //   without choosing (Escape). Treat "dismissed" as "not accepted" unless the command says more.
-// - chooseFile keeps the open chooser in the caller's holder (one chooser at a time: a new one
-//   replaces the old); the callback receives the empty juce::File when the user cancelled.
+// - One chooser at a time: a request while one is open is dropped (its callback never runs).
+//   chooseFile keeps the desktop's chooser (zenity, kdialog) in the caller's holder, and deleting
+//   the holder closes it; the callback receives the empty juce::File when the user cancelled.
 //   chooseFiles lets the user pick several files and receives none on a cancel.
 // - A menu's callback receives 0 when it was dismissed. Build the menu's texts translated.
 //
-// The real implementation uses JUCE's asynchronous alert windows and juce::FileChooser::launchAsync.
-// Its boxes (information, questions, prompts) come one at a time, in the order asked, each
-// centred over the main window and kept above it: a box asked while another is open, or while a
-// file chooser is open, opens when that one closes. Tests install a stand-in
+// The real implementation uses JUCE's asynchronous alert windows, and for the choosers the
+// desktop's own through juce::FileChooser::launchAsync, or where there is none the application's
+// own chooser window (app/TypedPathFileChooser.h). Its boxes (information, questions, prompts)
+// come one at a time, in the order asked, each centred over the main window and kept above it: a
+// box asked while another is open, or while a file chooser is open, opens when that one has gone. Tests install a stand-in
 // (tests/support/RecordingDialogs.h) with ScopedInterfaceDialogs: it keeps every title and text
 // shown and answers as the test says.
 

@@ -1,19 +1,21 @@
 #pragma once
 
-// Where a file chooser opens, and the chooser that picks several files to open. JUCE's own
-// browser (used where the system has no file dialog of its own) makes its file box read-only as
-// soon as several files may be picked, so a typed path was ignored there: this one takes a click
-// selection or typed paths alike.
+// The application's own file chooser window, shown where the desktop has no chooser of its own
+// (no zenity, no kdialog): one window serves every chooser, to open one file or several, or to
+// save. It has a title bar, so it moves like any window; one Return opens the file its name box
+// names (or saves to it), typed as a full path or relative to the folder shown; Escape closes it
+// wherever the focus is; its labels show whole in every language.
 
 #include "app/InterfaceDialogs.h"
 
 #include <functional>
+#include <memory>
 
 namespace zendrel
 {
 // The folder or file a chooser starts on. A place that does not exist gives way to its nearest
-// existing folder (a file to save under keeps its name): JUCE would otherwise put the missing
-// folder's name in the file box as if it were a file.
+// existing folder (a file to save under keeps its name): the browser would otherwise put the
+// missing folder's name in the file box as if it were a file.
 juce::File chooserStartingPoint (const juce::File& initialFileOrFolder, bool saving);
 
 // The files a file box names, relative to the folder shown: the whole text as one path when it
@@ -21,41 +23,52 @@ juce::File chooserStartingPoint (const juce::File& initialFileOrFolder, bool sav
 // separated by commas or semicolons. A path is absolute, starts with "~", or lies in the folder.
 juce::Array<juce::File> filesNamedInFileBox (const juce::File& folder, const juce::String& text);
 
-// Opens the several-files chooser as a modal window; the answer is the chosen files, or none when
-// the user cancelled or closed it.
-void launchSeveralFilesChooser (const FileChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> onChosen);
+// Opens the chooser over the main window, in the modal state, and returns its window, which
+// deletes itself when it closes. The answer is the chosen files (one at most unless `several`),
+// or none when the user cancelled or closed the window.
+juce::Component* openChooserWindow (const FileChooserRequest& request, bool several,
+                                    std::function<void (const juce::Array<juce::File>&)> onChosen);
 
-// The chooser's content: JUCE's browser with its file box open to typing, and Open and Cancel.
-class SeveralFilesChooserContent final : public juce::Component,
-                                         private juce::FileBrowserListener
+// The window's content: the framework's file browser with its name box open to typing, and the
+// action (Open or Save), Cancel and, when saving, New Folder buttons.
+class ChooserWindowContent final : public juce::Component,
+                                   private juce::FileBrowserListener
 {
 public:
-    SeveralFilesChooserContent (const FileChooserRequest& request, std::function<void (const juce::Array<juce::File>&)> onOpen);
-    ~SeveralFilesChooserContent() override;
+    ChooserWindowContent (const FileChooserRequest& request, bool several, std::function<void (const juce::Array<juce::File>&)> onAccepted);
+    ~ChooserWindowContent() override;
 
-    // The existing files the box or the list selection names; empty while any named file is missing.
+    // What the action button answers now: the existing files that the name box or the list's
+    // selection names (one unless several), or the file to save to; empty when there is none.
     juce::Array<juce::File> chosenFiles() const;
 
-    juce::FileBrowserComponent& getBrowser() noexcept { return browser; }
+    juce::FileBrowserComponent& getBrowser() noexcept;
     juce::TextEditor& getFileBox() noexcept { return *fileBox; }
-    juce::TextButton& getOpenButton() noexcept { return openButton; }
-    juce::TextButton& getCancelButton() noexcept { return cancelButton; }
+    juce::TextButton& getActionButton() noexcept { return actionButton; }
 
     void resized() override;
 
 private:
-    juce::WildcardFileFilter filter;
-    juce::FileBrowserComponent browser;
-    juce::TextEditor* fileBox = nullptr;
-    juce::TextButton openButton, cancelButton;
-    std::function<void (const juce::Array<juce::File>&)> onOpen;
+    class Browser;
 
-    void open();
+    const bool saving, several, warnAboutOverwriting;
+    juce::WildcardFileFilter filter;
+    std::unique_ptr<Browser> browser;
+    juce::TextEditor* fileBox = nullptr;
+    juce::TextButton actionButton, cancelButton, newFolderButton;
+    std::function<void (const juce::Array<juce::File>&)> onAccepted;
+
+    void accept();
+    void answer (const juce::Array<juce::File>& files);
+    void close (int result);
+    void createFolder();
+    void openBoxOverChooser (juce::AlertWindow* box, std::function<void (int)> onClosed);
+
     void selectionChanged() override;
     void fileClicked (const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked (const juce::File&) override;
-    void browserRootChanged (const juce::File&) override {}
+    void browserRootChanged (const juce::File&) override { selectionChanged(); }
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SeveralFilesChooserContent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChooserWindowContent)
 };
 } // namespace zendrel

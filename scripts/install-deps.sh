@@ -19,6 +19,7 @@ PACKAGES=(
   # end-to-end runs of the program: keys and clicks, screenshots, window titles, desktop databases
   xdotool imagemagick x11-utils shared-mime-info desktop-file-utils
   openbox  # a real window manager, for the end-to-end runs that check placement and stacking
+  zenity   # a desktop's own file chooser; the tests take it off the PATH unless they run it
   # real-time and memory sanitizer builds, fuzzing
   clang-22 libclang-rt-22-dev
   # runtime: default typeface, MP3 encoder

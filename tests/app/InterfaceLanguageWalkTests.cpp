@@ -6,6 +6,7 @@
 #include "ShellTestSupport.h"
 #include "app/InterfaceDialogs.h"
 #include "language/InterfaceTranslation.h"
+#include "support/DesktopChooserPath.h"
 #include "support/UiTestSupport.h"
 
 #include <optional>
@@ -205,10 +206,13 @@ TEST_F (EnglishWalk, FrenchNumbersUseTheDecimalComma)
 }
 
 //==============================================================================
-// JUCE's own dialogs, as the application opens them, with the French table installed.
+// JUCE's own dialogs, as the application opens them, with the French table installed; the
+// choosers as the program shows them without a desktop chooser.
 class FrenchWalk : public InstalledLanguageFixture
 {
 protected:
+    const ScopedPathWithoutDesktopChoosers path;
+
     void SetUp() override
     {
         platform::createWindowManagerAtoms();

@@ -1,17 +1,20 @@
 // The program on a desktop with a real window manager (openbox on a virtual display of the test's
 // own), driven with the mouse as a learner drives it: every editor window opens at its size over
 // the main window and stays above it, boxes come one at a time and answer the mouse, the recovery
-// offer after a crash comes in front, and the editor windows show their tooltips. What is
-// checked is the window manager's own answer: where it put each window and how it stacks them.
-// Screenshots go to the build folder's "e2e-screenshots".
+// offer after a crash comes in front, the editor windows show their tooltips, and the desktop's
+// own file chooser (zenity) never leaves the boxes blocked. What is checked is the window
+// manager's own answer: where it put each window and how it stacks them. Screenshots go to the
+// build folder's "e2e-screenshots".
 
 #include "ProgramDriver.h"
 #include "WindowManagerDesktop.h"
 #include "model/ProjectModel.h"
+#include "support/DesktopChooserPath.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 namespace zendrel::e2e
@@ -221,6 +224,8 @@ public:
     juce::File shot (const juce::String& name) const { return buildFolder.getChildFile ("e2e-screenshots").getChildFile (name + ".png"); }
 
     WindowManagerDesktop desktop { 1600, 1000 };
+    // The program shows its own chooser window unless a test gives it the desktop's.
+    std::optional<test::ScopedPathWithoutDesktopChoosers> path { std::in_place };
     const juce::File program { ZENDREL_PROGRAM };
     const juce::File buildFolder { ZENDREL_E2E_OUTPUT };
     const juce::String testName { ::testing::UnitTest::GetInstance()->current_test_info()->name() };
@@ -399,6 +404,8 @@ TEST_F (WindowManagerRun, DamagedImportsGiveOneBoxAtATimeThatTheMouseAnswers)
     // file, then Return.
     const auto chooserArea = desktop.clientArea (idOf (chooser));
     ASSERT_TRUE (chooserArea.has_value());
+    EXPECT_EQ (desktop.ownerOf (idOf (chooser)), idOf (main));
+    screenshotOf (*chooserArea, shot ("audio-import-chooser"));
     bool chosen = false;
     for (int attempt = 0; attempt < 5 && ! chosen; ++attempt)
     {
@@ -491,6 +498,79 @@ TEST_F (WindowManagerRun, TheRecoveryOfferAfterAKillComesInFrontAndAnswersTheMou
     ASSERT_TRUE (waitUntil ([&] { return ! desktop.clientArea (idOf (offer)).has_value(); }, 5000)) << "the click did not answer the offer";
     EXPECT_TRUE (waitUntil ([&] { return windowTitle (main).endsWith ("*"); }, 5000)) << "not restored: " << windowTitle (main);
     EXPECT_TRUE (user.recoveryFile().existsAsFile()) << "kept until the work is saved";
+}
+//==============================================================================
+// The program's own chooser window under a window manager, with keys as a person types them: it
+// comes with its name box ready, Escape closes it from there, and a full path typed there with
+// one Return saves the project at that path.
+TEST_F (WindowManagerRun, TheChooserWindowClosesOnEscapeAndSavesAtATypedPathWithOneReturn)
+{
+    const auto main = start ({});
+    ASSERT_TRUE (main.isNotEmpty());
+    const auto type = [] (const juce::String& text) { runCommand ({ "xdotool", "type", "--delay", "20", text }); };
+
+    pressKeys (main, "ctrl+o");
+    auto chooser = waitForOtherWindow (main);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no chooser: " << describeWindows();
+    EXPECT_EQ (windowTitle (chooser), utf8 ("Ouvrir un projet Zendrel"));
+    type ("chanson");
+    runCommand ({ "xdotool", "key", "--clearmodifiers", "Escape" });
+    ASSERT_TRUE (waitUntil ([&] { return ! desktop.clientArea (idOf (chooser)).has_value(); }, 5000)) << "Escape left the chooser open";
+
+    const auto target = user.home.getChildFile ("Projets/Essai");
+    target.getParentDirectory().createDirectory();
+    pressKeys (main, "ctrl+shift+s");
+    chooser = waitForOtherWindow (main);
+    ASSERT_TRUE (chooser.isNotEmpty()) << "no chooser: " << describeWindows();
+    runCommand ({ "xdotool", "key", "--clearmodifiers", "ctrl+a" });
+    type (target.getFullPathName());
+    if (const auto area = desktop.clientArea (idOf (chooser)))
+        screenshotOf (*area, shot ("save-as-chooser-typed-path"));
+    runCommand ({ "xdotool", "key", "--clearmodifiers", "Return" });
+    EXPECT_TRUE (waitUntil ([&] { return target.withFileExtension ("zendrel").existsAsFile(); }, 10000)) << "one Return did not save there";
+    EXPECT_TRUE (waitUntil ([&] { return ! desktop.clientArea (idOf (chooser)).has_value(); }, 5000));
+}
+
+//==============================================================================
+// With Debian's zenity, as on a desktop that has its own chooser: Ctrl+O opens it, a second
+// Ctrl+O from the main window opens no second one, and once Escape has closed it the boxes show
+// again: closing the window with unsaved changes asks about them.
+TEST_F (WindowManagerRun, AfterTheDesktopsChooserWasAskedTwiceTheUnsavedChangesQuestionShows)
+{
+    ASSERT_TRUE (path->findOnPreviousPath ("zenity").existsAsFile()) << "zenity is not installed (scripts/install-deps.sh installs it)";
+    path.reset();
+
+    const auto main = start ({});
+    ASSERT_TRUE (main.isNotEmpty());
+    const auto choosers = [] {
+        auto windows = juce::StringArray::fromLines (
+            runCommand ({ "xdotool", "search", "--onlyvisible", "--name", "^" + utf8 ("Ouvrir un projet Zendrel") + "$" }).output.trim());
+        windows.removeEmptyStrings();
+        return windows;
+    };
+
+    pressKeys (main, "ctrl+o");
+    juce::StringArray shown;
+    ASSERT_TRUE (waitUntil ([&] { return (shown = choosers()).size() == 1 && desktop.clientArea (idOf (shown[0])).has_value(); }, 20000))
+        << "no zenity window: " << choosers().joinIntoString (" ");
+    screenshotOf (*desktop.clientArea (idOf (shown[0])), shot ("desktop-chooser"));
+
+    pressKeys (main, "ctrl+o");
+    EXPECT_FALSE (waitUntil ([&] { return choosers() != shown; }, 3000)) << "the second Ctrl+O replaced the chooser or added one";
+
+    pressKeys (shown[0], "Escape");
+    ASSERT_TRUE (waitUntil ([&] { return choosers().isEmpty(); }, 10000)) << "Escape left zenity open";
+
+    pressKeys (main, "ctrl+shift+a"); // a new audio track: unsaved changes
+    ASSERT_TRUE (waitUntil ([&] { return windowTitle (main).endsWith ("*"); }, 5000)) << windowTitle (main);
+    desktop.requestClose (idOf (main));
+    juce::String question;
+    ASSERT_TRUE (waitUntil ([&] { return (question = run->findWindowTitled (utf8 ("Modifications non sauvegardées"))).isNotEmpty(); }, 10000))
+        << "no question: the boxes stay blocked; windows: " << describeWindows();
+    const auto area = waitForArea (question, [] (const ScreenArea&) { return true; });
+    ASSERT_TRUE (area.has_value());
+    EXPECT_EQ (desktop.ownerOf (idOf (question)), idOf (main));
+    screenshotOf (*area, shot ("unsaved-changes-after-desktop-chooser"));
 }
 } // namespace
 } // namespace zendrel::e2e
