@@ -55,3 +55,40 @@ if(ZENDREL_WITH_GUI)
   pkg_check_modules(ZENDREL_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg)
   target_link_libraries(zendrel_juce INTERFACE PkgConfig::ZENDREL_IMAGE_LIBS)
 endif()
+
+if(ZENDREL_WITH_GUI)
+  # JUCE 7.0.5 gives every Linux window a frame timer that runs at the display's rate for as long
+  # as the window exists, so an idle program wakes a hundred times a second to paint nothing. The
+  # patches in cmake/juce-patches let it rest while nothing waits to be painted. Only the files
+  # they touch are compiled from a patched copy (with LF line ends, as the patches are written);
+  # everything else is Debian's JUCE as it is.
+  get_target_property(zendrel_juce_modules juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+  set(gui_basics_original "${zendrel_juce_modules}/juce_gui_basics")
+  set(gui_basics_work "${CMAKE_BINARY_DIR}/juce-patched/work/juce_gui_basics")
+  set(gui_basics_patched "${CMAKE_BINARY_DIR}/juce-patched/juce_gui_basics")
+  set(gui_basics_patched_files juce_gui_basics.cpp native/juce_linux_Windowing.cpp)
+  file(REMOVE_RECURSE "${gui_basics_work}")
+  foreach(file IN LISTS gui_basics_patched_files)
+    file(READ "${gui_basics_original}/${file}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    file(WRITE "${gui_basics_work}/${file}" "${text}")
+  endforeach()
+  file(GLOB gui_basics_patches "${CMAKE_CURRENT_SOURCE_DIR}/cmake/juce-patches/*.patch")
+  foreach(patch_file IN LISTS gui_basics_patches)
+    execute_process(COMMAND patch -p1 --forward --silent -i "${patch_file}"
+                    WORKING_DIRECTORY "${gui_basics_work}" RESULT_VARIABLE patch_result)
+    if(NOT patch_result EQUAL 0)
+      message(FATAL_ERROR "JUCE patch ${patch_file} does not apply to ${gui_basics_original}")
+    endif()
+  endforeach()
+  # Copied only when changed, so that a new configure does not recompile the module.
+  file(MAKE_DIRECTORY "${gui_basics_patched}/native")
+  foreach(file IN LISTS gui_basics_patched_files)
+    file(COPY_FILE "${gui_basics_work}/${file}" "${gui_basics_patched}/${file}" ONLY_IF_DIFFERENT)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${gui_basics_patches})
+  set_property(TARGET juce_gui_basics PROPERTY INTERFACE_SOURCES "${gui_basics_patched}/juce_gui_basics.cpp")
+  # The copy's other includes are the module's own files.
+  set_source_files_properties("${gui_basics_patched}/juce_gui_basics.cpp" PROPERTIES
+    INCLUDE_DIRECTORIES "${gui_basics_original}")
+endif()

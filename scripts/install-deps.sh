@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain and build
-  build-essential cmake make pkg-config ccache git
+  build-essential cmake make pkg-config ccache git patch
   # JUCE 7.0.5 and the libraries its modules link against
   juce-modules-source
   libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
