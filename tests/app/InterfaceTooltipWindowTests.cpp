@@ -187,6 +187,64 @@ TEST_F (Tooltips, TheTipGoesWhenAnotherWindowComesToTheFrontAndStaysAwayWhileThe
 }
 
 //==============================================================================
+// A control that counts how often its tip is asked for.
+struct CountingControl final : public juce::Component, public juce::TooltipClient
+{
+    juce::String getTooltip() override
+    {
+        ++asked;
+        return juce::String::fromUTF8 ("Volume de la voix · Maj : réglage fin · Double-clic : 0 dB");
+    }
+
+    int asked = 0;
+};
+
+// While anything listens to every mouse event of the desktop, the desktop asks the display where
+// the mouse is ten times a second. Its timer is a private base, reached with the cast that
+// ignores access.
+bool desktopPollsTheMouse()
+{
+    return ((juce::Timer&) juce::Desktop::getInstance()).isTimerRunning();
+}
+
+// At rest (the mouse still, no tip waiting for its delay) the tip window wakes nothing and has
+// the desktop poll nothing, whether a tip shows or not; the next move over a window of the
+// program brings tips back.
+TEST_F (Tooltips, AtRestNothingLooksAtTheMouseUntilItMovesAgain)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    CountingControl control;
+    juce::Component content;
+    content.addAndMakeVisible (control);
+    control.setBounds (20, 20, 120, 40);
+    content.setSize (400, 300);
+    juce::DocumentWindow window { "Groovebox", juce::Colours::darkgrey, juce::DocumentWindow::closeButton, true };
+    window.setContentNonOwned (&content, true);
+    window.setTopLeftPosition (300, 200);
+    window.setVisible (true);
+    ASSERT_TRUE (test::dispatchUntil ([&window] { return window.isShowing(); }));
+
+    const auto expectRest = [&] (const char* where) {
+        control.asked = 0;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        EXPECT_EQ (control.asked, 0) << where << ": the tip is still asked for while the mouse rests";
+        EXPECT_FALSE (desktopPollsTheMouse()) << where;
+    };
+
+    pointAt (control);
+    ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); }));
+    expectRest ("over the control, its tip up");
+
+    movePointerTo (content.getScreenBounds().getCentre());
+    ASSERT_TRUE (test::dispatchUntil ([this] { return ! tips.isVisible(); }));
+    expectRest ("beside the control");
+
+    pointAt (control);
+    EXPECT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); })) << "moving back brings no tip";
+    window.clearContentComponent();
+}
+
+//==============================================================================
 // Real tooltips of the program that need two lines or more, in both languages; the framework's
 // own balancing leaves "R" and "options" alone on a line, and breaks others at random places.
 class TooltipLayout : public ::testing::TestWithParam<const char*>
