@@ -1,5 +1,7 @@
 #include "app/InterfaceTooltipWindow.h"
 
+#include "language/WrappedText.h"
+
 namespace zendrel
 {
 namespace
@@ -11,7 +13,7 @@ namespace
     {
         juce::AttributedString s;
         s.setJustification (juce::Justification::centred);
-        s.append (text, juce::Font (tipFontHeight, juce::Font::bold), colour);
+        s.append (withWrappedTextSpaces (text), juce::Font (tipFontHeight, juce::Font::bold), colour);
         return s;
     }
 

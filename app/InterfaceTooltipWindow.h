@@ -9,7 +9,7 @@
 // mouse leaves the control, presses or turns the wheel, when a menu or a box opens (the controls
 // below are blocked) and when another window takes the focus; it does not come back for the
 // control it was over until the mouse leaves that control. Its text is laid out so that no line
-// is left with a lone word.
+// is left with a lone word, nor starts with a French closing mark.
 //
 // It works from the mouse events of the program's own windows: with the mouse still and no tip
 // waiting for its delay it keeps no timer running and listens to no desktop-wide mouse events
