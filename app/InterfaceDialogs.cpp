@@ -2,6 +2,7 @@
 
 #include "app/OwnedWindows.h"
 #include "app/TypedPathFileChooser.h"
+#include "language/WrappedText.h"
 
 #include <deque>
 
@@ -117,7 +118,7 @@ namespace
         void showInformation (const juce::String& title, const juce::String& message) override
         {
             boxQueue().add ([title, message] {
-                return openBox (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, message, TRANS ("OK"), {}, {},
+                return openBox (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, withWrappedTextSpaces (message), TRANS ("OK"), {}, {},
                                                                                               juce::MessageBoxIconType::InfoIcon, 1, nullptr),
                                 {});
             });
@@ -129,7 +130,7 @@ namespace
             boxQueue().add ([title, message, acceptText, declineText, onAnswer = std::move (onAnswer)] {
                 // Built by hand rather than with showOkCancelBox so that Escape (result 0) stays apart
                 // from the decline button (result 2).
-                auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon);
+                auto* window = new juce::AlertWindow (title, withWrappedTextSpaces (message), juce::MessageBoxIconType::QuestionIcon);
                 window->addButton (acceptText, 1, juce::KeyPress (juce::KeyPress::returnKey));
                 window->addButton (declineText, 2);
                 return openBox (window, [onAnswer] (int result) {
@@ -148,7 +149,7 @@ namespace
 
         static juce::Component* openPrompt (const PromptRequest& request, std::function<void (const PromptAnswer&)> onAnswer)
         {
-            auto* window = new juce::AlertWindow (request.title, request.message, juce::MessageBoxIconType::NoIcon);
+            auto* window = new juce::AlertWindow (request.title, withWrappedTextSpaces (request.message), juce::MessageBoxIconType::NoIcon);
             juce::StringArray names, listNames;
             for (auto& field : request.fields)
             {

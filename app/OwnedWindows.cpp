@@ -3,8 +3,79 @@
 #include "app/MainComponent.h"
 #include "platform/WindowSystem.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace zendrel
 {
+namespace
+{
+    // The framework decides which of two overlapping windows a pointer event belongs to by an
+    // order of its own, and puts a window on top of that order whenever it is clicked or raised,
+    // while the window manager keeps the owned windows above it. Without this, once the main
+    // window is clicked, the pointer over an editor window counts as over the main window below
+    // it: the editor's controls show no hover and no tooltip until the editor is clicked.
+    class OwnedWindowOrder final : private juce::ComponentListener
+    {
+    public:
+        static OwnedWindowOrder& instance()
+        {
+            static OwnedWindowOrder order;
+            return order;
+        }
+
+        void add (juce::Component& owned, juce::Component& owner)
+        {
+            prune();
+            if (! std::any_of (links.begin(), links.end(), [&owner] (const Link& l) { return l.owner == &owner; }))
+                owner.addComponentListener (this);
+            if (! isOwnedBy (&owned, owner))
+                links.push_back ({ &owned, &owner });
+        }
+
+    private:
+        struct Link
+        {
+            juce::Component::SafePointer<juce::Component> owned, owner;
+        };
+
+        void prune()
+        {
+            links.erase (std::remove_if (links.begin(), links.end(), [] (const Link& l) { return l.owned == nullptr || l.owner == nullptr; }),
+                         links.end());
+        }
+
+        bool isOwnedBy (juce::Component* window, juce::Component& owner) const
+        {
+            return std::any_of (links.begin(), links.end(), [&] (const Link& l) { return l.owned == window && l.owner == &owner; });
+        }
+
+        void componentBroughtToFront (juce::Component& owner) override
+        {
+            prune();
+            // Bottom first, so that the owned windows keep their order among themselves. The
+            // peer's notice moves a window up the framework's order and asks nothing of the
+            // window manager (a raise there would take the focus).
+            auto& desktop = juce::Desktop::getInstance();
+            juce::Array<juce::Component::SafePointer<juce::Component>> windows;
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                windows.add (desktop.getComponent (i));
+            for (auto& window : windows)
+                if (window != nullptr && window->isVisible() && isOwnedBy (window, owner))
+                    if (auto* peer = window->getPeer())
+                        peer->handleBroughtToFront();
+        }
+
+        void componentBeingDeleted (juce::Component& owner) override
+        {
+            owner.removeComponentListener (this);
+            links.erase (std::remove_if (links.begin(), links.end(), [&owner] (const Link& l) { return l.owner == &owner; }), links.end());
+        }
+
+        std::vector<Link> links;
+    };
+} // namespace
+
 juce::Component* findMainWindow()
 {
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
@@ -66,7 +137,10 @@ void showOverOwner (juce::TopLevelWindow& window, juce::Component* owner, const 
 
     // Owned first: the window manager may frame an owned window differently.
     if (ownerWindow != nullptr)
+    {
         platform::keepWindowAboveOwner (peer->getNativeHandle(), ownerWindow->getPeer()->getNativeHandle());
+        OwnedWindowOrder::instance().add (window, *ownerWindow);
+    }
     platform::placeWindow (peer->getNativeHandle(), placement);
 
     show();

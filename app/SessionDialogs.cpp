@@ -1,6 +1,7 @@
 #include "app/SessionDialogs.h"
 
 #include "language/InterfaceTranslation.h"
+#include "language/WrappedText.h"
 #include "app/MainComponent.h"
 #include "app/OwnedWindows.h"
 
@@ -139,7 +140,8 @@ void SessionSettingsComponent::paint (juce::Graphics& g)
 
     g.setColour (noteText);
     g.setFont (12.0f);
-    g.drawFittedText (translateInterfaceText (juce::String::fromUTF8 ("Le changement de tempo ne modifie ni la durée ni la vitesse des fichiers audio.")),
+    g.drawFittedText (withWrappedTextSpaces (translateInterfaceText (juce::String::fromUTF8 (
+                          "Le changement de tempo ne modifie ni la durée ni la vitesse des fichiers audio."))),
                       { 18, 158, getWidth() - 36, 42 }, juce::Justification::centredLeft, 2);
 }
 

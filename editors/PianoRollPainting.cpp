@@ -1,6 +1,7 @@
 #include "editors/PianoRollComponent.h"
 
 #include "language/InterfaceTranslation.h"
+#include "language/WrappedText.h"
 #include "editors/PianoRollSelection.h"
 #include "editors/PianoRollSprites.h"
 #include "model/VisibleNoteRange.h"
@@ -351,8 +352,8 @@ void PianoRollComponent::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colour (0xff9ca6b3));
         g.setFont (juce::Font (10.0f));
-        g.drawFittedText (translateInterfaceText (juce::String::fromUTF8 (
-                              "Glisser le fond : sélectionner · Cmd/Ctrl C/V/R : copier, coller, répéter · flèches : déplacer")),
+        g.drawFittedText (withWrappedTextSpaces (translateInterfaceText (juce::String::fromUTF8 (
+                              "Glisser le fond : sélectionner · Cmd/Ctrl C/V/R : copier, coller, répéter · flèches : déplacer"))),
                           juce::Rectangle<int> (12, h - 38, hintWidth, 30), juce::Justification::centredLeft, 2, 1.0f);
     }
 }

@@ -1,6 +1,7 @@
 #include "views/ArrangementView.h"
 
 #include "language/InterfaceTranslation.h"
+#include "language/WrappedText.h"
 #include "views/ArrangementPainting.h"
 #include "views/DrawingPrimitives.h"
 #include "views/FittedTextCache.h"
@@ -781,7 +782,7 @@ private:
         const auto c = juce::jmax (w - 12, 0);
         const auto iw = juce::jmin (c, 22);
         drawCachedIcon (g, IconType::midiNote, iconArea (x + 8, y + 10, iw < 5 ? 0 : iw - 4, h - 20), accent, 1.0f);
-        drawFitted (g, midiOutputBoxText (track), { x + iw + 6, y + 2, c - iw, juce::jmax (h - 4, 0) }, Just::centredLeft,
+        drawFitted (g, withWrappedTextSpaces (midiOutputBoxText (track)), { x + iw + 6, y + 2, c - iw, juce::jmax (h - 4, 0) }, Just::centredLeft,
                     arrangementFont (10.0f, true), accent, 2);
     }
 

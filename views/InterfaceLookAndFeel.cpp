@@ -1,5 +1,7 @@
 #include "views/InterfaceLookAndFeel.h"
 
+#include "language/WrappedText.h"
+
 namespace zendrel
 {
 namespace
@@ -85,6 +87,31 @@ void InterfaceLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& a
     const juce::Rectangle<int> textBounds (bounds.getX() + iconSpaceUsed, textTop, bounds.getWidth(),
                                            bounds.getHeight() - getAlertWindowButtonHeight() - 20);
     textLayout.draw (g, textBounds.toFloat());
+}
+
+void InterfaceLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+    if (! label.isBeingEdited())
+    {
+        const auto font = getLabelFont (label);
+        const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+        const auto lines = juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight()));
+
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        g.setFont (font);
+        g.drawFittedText (lines > 1 ? withWrappedTextSpaces (label.getText()) : label.getText(), textArea, label.getJustificationType(), lines,
+                          label.getMinimumHorizontalScale());
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
 }
 
 } // namespace zendrel

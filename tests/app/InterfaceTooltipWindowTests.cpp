@@ -3,6 +3,7 @@
 // The pointer is moved on the test display as a person moves it.
 
 #include "app/InterfaceTooltipWindow.h"
+#include "app/OwnedWindows.h"
 #include "platform/WindowSystem.h"
 #include "support/DesktopTestSupport.h"
 
@@ -17,6 +18,21 @@ struct EditorLikeWindow
 {
     explicit EditorLikeWindow (juce::Point<int> topLeft)
     {
+        build();
+        window.setTopLeftPosition (topLeft.x, topLeft.y);
+        window.setVisible (true);
+        window.toFront (true);
+    }
+
+    // Over the main window and kept above it, as the program shows its editors.
+    explicit EditorLikeWindow (juce::Component& mainWindow)
+    {
+        build();
+        showOverOwner (window, &mainWindow, [this] { window.setVisible (true); });
+    }
+
+    void build()
+    {
         first.setTooltip (juce::String::fromUTF8 ("Gain LF — Maj : réglage fin · Double-clic : 0,0 dB"));
         second.setTooltip (juce::String::fromUTF8 ("Fréquence de coupure du filtre"));
         content.addAndMakeVisible (first);
@@ -25,9 +41,6 @@ struct EditorLikeWindow
         second.setBounds (20, 100, 120, 40);
         content.setSize (400, 300);
         window.setContentNonOwned (&content, true);
-        window.setTopLeftPosition (topLeft.x, topLeft.y);
-        window.setVisible (true);
-        window.toFront (true);
     }
 
     ~EditorLikeWindow() { window.clearContentComponent(); }
@@ -47,6 +60,14 @@ void movePointerTo (juce::Point<int> screenPosition)
     xdotool.waitForProcessToFinish (5000);
 }
 
+void clickAt (juce::Point<int> screenPosition)
+{
+    movePointerTo (screenPosition);
+    juce::ChildProcess xdotool;
+    ASSERT_TRUE (xdotool.start (juce::StringArray { "xdotool", "click", "1" }));
+    xdotool.waitForProcessToFinish (5000);
+}
+
 void pointAt (juce::Component& control)
 {
     movePointerTo (control.getScreenBounds().getCentre());
@@ -62,11 +83,41 @@ protected:
     // Shown beside the pointer with the control's text.
     void expectTipFor (juce::SettableTooltipClient& control)
     {
-        ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); })) << "no tooltip";
-        const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-        const auto expected = tips.getLookAndFeel().getTooltipBounds (control.getTooltip(), pointer,
-                                                                      juce::Desktop::getInstance().getDisplays().getDisplayForPoint (pointer)->userArea);
-        EXPECT_EQ (tips.getScreenBounds(), expected);
+        const auto expected = [this, &control] {
+            const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+            return tips.getLookAndFeel().getTooltipBounds (control.getTooltip(), pointer,
+                                                           juce::Desktop::getInstance().getDisplays().getDisplayForPoint (pointer)->userArea);
+        };
+        // A tip that shows already gives way to this one.
+        EXPECT_TRUE (test::dispatchUntil ([&] { return tips.isVisible() && tips.getScreenBounds() == expected(); }))
+            << "no tooltip for \"" << control.getTooltip() << "\": " << (tips.isVisible() ? tips.getScreenBounds().toString() : "none")
+            << " instead of " << expected().toString();
+    }
+
+    // A menu opens at the pointer, and the pointer goes on into it.
+    void expectTheTipGoesUnderAMenu()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        juce::Array<juce::Component*> before;
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            before.add (desktop.getComponent (i));
+
+        juce::PopupMenu menu;
+        menu.addItem (1, "Renommer");
+        menu.addItem (2, "Supprimer");
+        const auto pointer = desktop.getMainMouseSource().getScreenPosition().roundToInt();
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ pointer.x, pointer.y, 1, 1 }));
+        juce::Component* menuWindow = nullptr;
+        ASSERT_TRUE (test::dispatchUntil ([&] {
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); ! before.contains (c) && c != &tips && c->isShowing())
+                    menuWindow = c;
+            return menuWindow != nullptr;
+        }));
+        movePointerTo (menuWindow->getScreenBounds().getCentre());
+
+        EXPECT_TRUE (test::dispatchUntil ([this] { return ! tips.isVisible(); })) << "the tip stays over the menu";
+        juce::PopupMenu::dismissAllActiveMenus();
     }
 
     InterfaceTooltipWindow tips { 50 };
@@ -86,25 +137,36 @@ TEST_F (Tooltips, TheTipGoesWhenAMenuOpensOverIt)
     ASSERT_TRUE (test::dispatchUntil ([&editor] { return editor.window.isShowing(); }));
     pointAt (editor.first);
     ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); }));
+    expectTheTipGoesUnderAMenu();
+}
 
-    juce::PopupMenu menu;
-    menu.addItem (1, "Renommer");
-    menu.addItem (2, "Supprimer");
-    const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ pointer.x, pointer.y, 1, 1 }));
-    // The pointer goes on into the menu.
-    juce::Component* menuWindow = nullptr;
-    ASSERT_TRUE (test::dispatchUntil ([&] {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c != &editor.window && c != &tips && c->isShowing())
-                menuWindow = c;
-        return menuWindow != nullptr;
-    }));
-    movePointerTo (menuWindow->getScreenBounds().getCentre());
+// Once the main window is clicked it holds the focus, and the framework counts it as the front
+// window while the window manager keeps its own windows above it: the pointer over an editor
+// still reaches the editor's controls, which explain themselves.
+TEST_F (Tooltips, AnOwnedWindowShowsItsTipsWhileItsOwnerHasTheFocus)
+{
+    juce::DocumentWindow main { "Zendrel", juce::Colours::black, juce::DocumentWindow::allButtons, true };
+    juce::Component mainContent;
+    mainContent.setSize (900, 640);
+    main.setContentNonOwned (&mainContent, true);
+    main.setTopLeftPosition (60, 60);
+    main.setVisible (true);
+    ASSERT_TRUE (test::dispatchUntil ([&main] { return main.isShowing(); }));
 
-    EXPECT_TRUE (test::dispatchUntil ([this] { return ! tips.isVisible(); })) << "the tip stays over the menu";
-    juce::PopupMenu::dismissAllActiveMenus();
+    EditorLikeWindow editor (main);
+    ASSERT_TRUE (test::dispatchUntil ([&editor] { return editor.window.isShowing(); }));
+
+    // A click beside the editor, in the main window.
+    clickAt (mainContent.getScreenBounds().getTopLeft() + juce::Point<int> (40, 300));
+    ASSERT_TRUE (test::dispatchUntil ([&main] { return main.isActiveWindow(); })) << "the click did not give the main window the focus";
+
+    for (auto* control : { &editor.first, &editor.second })
+    {
+        pointAt (*control);
+        expectTipFor (*control);
+    }
+    expectTheTipGoesUnderAMenu();
+    main.clearContentComponent();
 }
 
 TEST_F (Tooltips, TheTipGoesWhenAnotherWindowComesToTheFrontAndStaysAwayWhileThePointerRests)
@@ -122,6 +184,64 @@ TEST_F (Tooltips, TheTipGoesWhenAnotherWindowComesToTheFrontAndStaysAwayWhileThe
     pointAt (editor.second);
     expectTipFor (editor.second);
     EXPECT_EQ (tips.getTipFor (editor.first), editor.first.getTooltip());
+}
+
+//==============================================================================
+// A control that counts how often its tip is asked for.
+struct CountingControl final : public juce::Component, public juce::TooltipClient
+{
+    juce::String getTooltip() override
+    {
+        ++asked;
+        return juce::String::fromUTF8 ("Volume de la voix · Maj : réglage fin · Double-clic : 0 dB");
+    }
+
+    int asked = 0;
+};
+
+// While anything listens to every mouse event of the desktop, the desktop asks the display where
+// the mouse is ten times a second. Its timer is a private base, reached with the cast that
+// ignores access.
+bool desktopPollsTheMouse()
+{
+    return ((juce::Timer&) juce::Desktop::getInstance()).isTimerRunning();
+}
+
+// At rest (the mouse still, no tip waiting for its delay) the tip window wakes nothing and has
+// the desktop poll nothing, whether a tip shows or not; the next move over a window of the
+// program brings tips back.
+TEST_F (Tooltips, AtRestNothingLooksAtTheMouseUntilItMovesAgain)
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    CountingControl control;
+    juce::Component content;
+    content.addAndMakeVisible (control);
+    control.setBounds (20, 20, 120, 40);
+    content.setSize (400, 300);
+    juce::DocumentWindow window { "Groovebox", juce::Colours::darkgrey, juce::DocumentWindow::closeButton, true };
+    window.setContentNonOwned (&content, true);
+    window.setTopLeftPosition (300, 200);
+    window.setVisible (true);
+    ASSERT_TRUE (test::dispatchUntil ([&window] { return window.isShowing(); }));
+
+    const auto expectRest = [&] (const char* where) {
+        control.asked = 0;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+        EXPECT_EQ (control.asked, 0) << where << ": the tip is still asked for while the mouse rests";
+        EXPECT_FALSE (desktopPollsTheMouse()) << where;
+    };
+
+    pointAt (control);
+    ASSERT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); }));
+    expectRest ("over the control, its tip up");
+
+    movePointerTo (content.getScreenBounds().getCentre());
+    ASSERT_TRUE (test::dispatchUntil ([this] { return ! tips.isVisible(); }));
+    expectRest ("beside the control");
+
+    pointAt (control);
+    EXPECT_TRUE (test::dispatchUntil ([this] { return tips.isVisible(); })) << "moving back brings no tip";
+    window.clearContentComponent();
 }
 
 //==============================================================================

@@ -385,6 +385,56 @@ TEST_F (WindowManagerRun, AnEditorStaysAboveTheMainWindowWhenPlayIsClicked)
 }
 
 //==============================================================================
+// A learner plays in the main window and explores the editor with the mouse: the editor's
+// controls explain themselves while the main window holds the focus.
+TEST_F (WindowManagerRun, AnEditorShowsItsTooltipsWhileTheMainWindowHasTheFocus)
+{
+    const auto main = start ({ writeProject().getFullPathName() });
+    ASSERT_TRUE (main.isNotEmpty());
+    click (main, instrumentOpener (0));
+    const auto editor = waitForOtherWindow (main);
+    ASSERT_TRUE (editor.isNotEmpty()) << "no synthesiser window: " << describeWindows();
+    const auto area = waitForArea (editor, [] (const ScreenArea& a) { return a.width == 1120; });
+    ASSERT_TRUE (area.has_value());
+
+    for (const auto focusing : { Spot { 14, 54 } /* play */, Spot { 14, 54 } /* pause */, Spot { 12, 400 } /* a track header */ })
+    {
+        click (main, focusing);
+        ASSERT_TRUE (waitUntil ([&] { return runCommand ({ "xdotool", "getactivewindow" }).output.trim() == main; }, 5000))
+            << "active: " << windowTitle (runCommand ({ "xdotool", "getactivewindow" }).output.trim());
+
+        // The resonance knob, then the cutoff knob: a fresh rest on a control each time.
+        for (const auto knob : { Spot { 462, 360 }, Spot { 379, 360 } })
+        {
+            runCommand ({ "xdotool", "mousemove", "--window", editor, juce::String (knob.x), juce::String (knob.y) });
+            juce::String tip;
+            const auto tipShows = waitUntil (
+                [&] {
+                    for (auto& window : run->visibleWindows())
+                        if (windowTitle (window) == "tooltip")
+                            tip = window;
+                    return tip.isNotEmpty();
+                },
+                4000);
+            const auto active = runCommand ({ "xdotool", "getactivewindow" }).output.trim();
+            if (! tipShows)
+                screenshotOf (*area, shot ("no-tooltip-while-main-window-focused"));
+            ASSERT_TRUE (tipShows) << "no tooltip over the editor while the window " << windowTitle (active).toStdString() << " has the focus";
+            EXPECT_EQ (active, main) << "hovering gave the editor the focus";
+
+            const auto tipArea = desktop.clientArea (idOf (tip));
+            ASSERT_TRUE (tipArea.has_value());
+            const auto image = screenshotOf (*tipArea, shot ("tooltip-main-window-focused"));
+            juce::Array<juce::Colour> colours;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    colours.addIfNotAlreadyThere (image.getPixelAt (x, y));
+            EXPECT_GT (colours.size(), 3) << "the tooltip shows no text";
+        }
+    }
+}
+
+//==============================================================================
 // Three files that are no audio files: three boxes, one at a time, each over the main window,
 // each closed with a click on its button; then the main window answers the mouse again.
 TEST_F (WindowManagerRun, DamagedImportsGiveOneBoxAtATimeThatTheMouseAnswers)
