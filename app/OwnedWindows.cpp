@@ -52,6 +52,11 @@ namespace
 
         void componentBroughtToFront (juce::Component& owner) override
         {
+            // A window lifted here may have the framework bring the modal windows to the front,
+            // which comes back here for their owners: the outer call finishes the order.
+            if (reordering)
+                return;
+            const juce::ScopedValueSetter<bool> busy (reordering, true);
             prune();
             // Bottom first, so that the owned windows keep their order among themselves. The
             // peer's notice moves a window up the framework's order and asks nothing of the
@@ -73,6 +78,7 @@ namespace
         }
 
         std::vector<Link> links;
+        bool reordering = false;
     };
 } // namespace
 
