@@ -1,6 +1,7 @@
 #include "app/TypedPathFileChooser.h"
 
 #include "app/OwnedWindows.h"
+#include "language/WrappedText.h"
 
 #include <memory>
 
@@ -212,8 +213,8 @@ void ChooserWindowContent::accept()
 
     const auto file = files.getFirst();
     auto* box = new juce::AlertWindow (TRANS ("File already exists"),
-                                       TRANS ("There's already a file called: FLNM").replace ("FLNM", file.getFullPathName()) + "\n\n"
-                                           + TRANS ("Are you sure you want to overwrite it?"),
+                                       withWrappedTextSpaces (TRANS ("There's already a file called: FLNM").replace ("FLNM", file.getFullPathName())
+                                                              + "\n\n" + TRANS ("Are you sure you want to overwrite it?")),
                                        juce::MessageBoxIconType::WarningIcon);
     box->addButton (TRANS ("Overwrite"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -242,7 +243,7 @@ void ChooserWindowContent::close (int result)
 
 void ChooserWindowContent::createFolder()
 {
-    auto* box = new juce::AlertWindow (TRANS ("New Folder"), TRANS ("Please enter the name for the folder"), juce::MessageBoxIconType::NoIcon);
+    auto* box = new juce::AlertWindow (TRANS ("New Folder"), withWrappedTextSpaces (TRANS ("Please enter the name for the folder")), juce::MessageBoxIconType::NoIcon);
     box->addTextEditor ("name", {});
     box->addButton (TRANS ("Create Folder"), 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -253,7 +254,7 @@ void ChooserWindowContent::createFolder()
             return;
         if (safe->browser->getRoot().getChildFile (name).createDirectory().failed())
         {
-            auto* failure = new juce::AlertWindow (TRANS ("New Folder"), TRANS ("Couldn't create the folder!"), juce::MessageBoxIconType::WarningIcon);
+            auto* failure = new juce::AlertWindow (TRANS ("New Folder"), withWrappedTextSpaces (TRANS ("Couldn't create the folder!")), juce::MessageBoxIconType::WarningIcon);
             failure->addButton (TRANS ("OK"), 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
             safe->openBoxOverChooser (failure, {});
         }
