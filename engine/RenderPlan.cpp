@@ -407,9 +407,7 @@ bool RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         if (allNotesOff)
         {
             midi.isAllNotesOff = true;
-            for (auto& mp : n.midiClips)
-                mp->stopAll (midi);
-            n.numMidiInPass = 0;
+            endMidiPasses (n);
         }
 
         if (playing)
@@ -418,12 +416,10 @@ bool RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         }
         else
         {
-            for (auto& wp : n.waveClips)
-                wp->reset();
-            for (auto& mp : n.midiClips)
-                mp->stopAll (midi);
+            for (int i = 0; i < n.numWaveSelected; ++i)
+                n.waveClips[(size_t) n.waveSelected[(size_t) i]]->reset();
             n.numWaveSelected = 0;
-            n.numMidiInPass = 0;
+            endMidiPasses (n);
         }
 
         n.track->readLiveMidi (midi);
@@ -554,6 +550,14 @@ void RenderPlan::playClips (Node& n, int channels, int numSamples, double t0) no
         if (player.isInPass())
             n.midiInPass[(size_t) n.numMidiInPass++] = clip;
     }
+}
+
+// Note-offs for what the players in their pass left sounding; the others have none.
+void RenderPlan::endMidiPasses (Node& n) noexcept ZENDREL_NONBLOCKING
+{
+    for (int i = 0; i < n.numMidiInPass; ++i)
+        n.midiClips[(size_t) n.midiInPass[(size_t) i]]->stopAll (*n.midi);
+    n.numMidiInPass = 0;
 }
 
 bool RenderPlan::isReachedLive (const Node& n) const noexcept ZENDREL_NONBLOCKING

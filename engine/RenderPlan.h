@@ -68,7 +68,8 @@ public:
         ClipTimeIndex waveTimes, midiTimes;
         std::uint32_t clipPositionsSeen = 0;
         bool clipTimesRead = false;
-        std::vector<int> waveSelected;        // wave players the last block played
+        std::vector<int> waveSelected;        // wave players the last block played; the others
+                                              // are reset, as a block away from their clip leaves them
         int numWaveSelected = 0;
         std::vector<int> midiInPass;          // MIDI players inside a pass of their clip
         int numMidiInPass = 0;
@@ -158,6 +159,7 @@ private:
     bool runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced, bool measure) noexcept ZENDREL_NONBLOCKING;
     void refreshClipTimes (Node&) noexcept ZENDREL_NONBLOCKING;
     void playClips (Node&, int channels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING;
+    void endMidiPasses (Node&) noexcept ZENDREL_NONBLOCKING;
     bool wakes (Node&, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING;
     bool isReachedLive (const Node&) const noexcept ZENDREL_NONBLOCKING;
     void followQuiet (Node&, bool sounded, bool playing, int numSamples) noexcept ZENDREL_NONBLOCKING;
