@@ -266,8 +266,8 @@ void BM_PlayingReferenceProjectBlock (benchmark::State& state)
         identical = identical && hash.value == first.value;
     }
 
-    state.counters["us_per_block"] = benchmark::Counter ((double) state.iterations() * blocks * 1.0e-6,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_block"] = benchmark::Counter ((double) state.iterations() * blocks,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // CPU seconds per second of audio: the callback's share of one core.
     state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) state.iterations() * blocks * block / rate,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
