@@ -3,6 +3,7 @@
 #include "EngineTypes.h"
 #include "Realtime.h"
 #include <atomic>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,15 @@ private:
     std::vector<double> endsSoFar;   // the latest end among entries[0..i]
     std::vector<Entry> spans;        // by clip index, as set
     std::vector<int> found, selection;
+
+    // The clips found last and the windows that find the same ones: from in [foundFrom,
+    // foundFromBelow) and to in [foundTo, foundToUpTo]. A block that plays on from the last
+    // one finds them without searching.
+    size_t numFound = 0;
+    double foundFrom = std::numeric_limits<double>::infinity(), foundFromBelow = 0.0;
+    double foundTo = 0.0, foundToUpTo = 0.0;
+
+    void find (double from, double to) noexcept ZENDREL_NONBLOCKING;
 };
 
 } // namespace engine
