@@ -44,8 +44,6 @@ public:
         }
     }
 
-    int size() const noexcept { return (int) entries.size(); }
-
     // Test seam: every clip selected at every block, whatever its span, as playing every clip
     // of a track at every block does.
     static inline std::atomic<bool> selectEveryClipForTesting { false };
