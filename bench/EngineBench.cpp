@@ -1,19 +1,25 @@
 // Engine benchmarks: offline render speed of a reference project (through its tail, as an
-// export renders it), the cost of its live block with the transport stopped, per-sample cost
-// of the engine's fader and meter, and the time to build a large edit and its render plan.
+// export renders it), the cost of its live block with the transport stopped, the live block of
+// the complete reference document playing, per-sample cost of the engine's fader and meter,
+// and the time to build a large edit and its render plan.
 #include <benchmark/benchmark.h>
+#include "app/EditRebuild.h"
 #include <engine/Edit.h>
 #include <engine/EditPlaybackContext.h>
 #include <engine/Realtime.h>
 #include <engine/Renderer.h>
+#include "ReferenceDocument.h"
 #include "ReferenceProject.h"
 #include <plugins/AuxEffectRegistration.h>
+#include <plugins/GrooveboxRegistration.h>
+#include <plugins/PedagogicalSamplerRegistration.h>
 #include <plugins/StandardCompressorPlugin.h>
 #include <plugins/StandardEqualiserPlugin.h>
 #include <plugins/StandardInsertRegistration.h>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -216,6 +222,59 @@ void BM_StoppedReferenceProjectBlock (benchmark::State& state)
     state.counters["graph_running"] = context.isGraphRunning() ? 1.0 : 0.0;
 }
 BENCHMARK (BM_StoppedReferenceProjectBlock)->Unit (benchmark::kMicrosecond)->ArgName ("noteHeld")->Arg (0)->Arg (1);
+
+// The complete reference document (64 tracks, 2,000 clips) built as the program builds it,
+// played live from 0 for 10 s in 256-sample blocks at 48 kHz, as the program plays it on the
+// JACK dummy server: one iteration is those 10 s. The label's hash covers every sample played,
+// so equal prints mean the same output.
+void BM_PlayingReferenceProjectBlock (benchmark::State& state)
+{
+    constexpr double rate = referencedocument::sampleRate;
+    constexpr int block = 256;
+    constexpr int blocks = (int) (10.0 * rate / block);
+    auto& f = fixture();
+    pedagogical::registerGrooveboxPlugin (f.engine);
+    pedagogical::registerPedagogicalSamplerPlugin (f.engine);
+    static const auto folder = f.folder.getChildFile ("Reference");
+    auto model = referencedocument::makeReferenceModel (folder);
+    auto built = zendrel::buildEditFromProject (f.engine, model, folder.getChildFile ("Media"), {});
+    if (built.edit == nullptr || ! built.missingMedia.isEmpty())
+    {
+        state.SkipWithError ("the reference document did not build whole");
+        return;
+    }
+
+    PlayState ps;
+    ps.playing.store (true);
+    EditPlaybackContext context (*built.edit, ps, rate, block, false);
+    juce::AudioBuffer<float> out (2, block);
+    RenderHash first;
+    bool identical = true, firstDone = false;
+
+    for (auto _ : state)
+    {
+        ps.requestedPosition.store (0.0);
+        RenderHash hash;
+        for (int b = 0; b < blocks; ++b)
+        {
+            callInRealtimeContext ([&] { context.process (out.getArrayOfWritePointers(), 2, block); });
+            for (int ch = 0; ch < 2; ++ch)
+                hash.add (out.getReadPointer (ch), block);
+        }
+        if (! std::exchange (firstDone, true))
+            first = hash;
+        identical = identical && hash.value == first.value;
+    }
+
+    state.counters["s_per_block"] = benchmark::Counter ((double) state.iterations() * blocks,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // CPU seconds per second of audio: the callback's share of one core.
+    state.counters["cpu_s_per_audio_s"] = benchmark::Counter ((double) state.iterations() * blocks * block / rate,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel ("hash " + juce::String::toHexString ((juce::int64) first.value).toStdString()
+                    + (identical ? "" : " DIFFERS BETWEEN RUNS"));
+}
+BENCHMARK (BM_PlayingReferenceProjectBlock)->Unit (benchmark::kMillisecond);
 
 template <typename PluginType>
 void perSampleCost (benchmark::State& state, const char* type)

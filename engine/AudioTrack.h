@@ -58,6 +58,11 @@ public:
     // Used by split: places an existing clip object right after another on this track.
     WaveAudioClip* insertClipAfter (WaveAudioClip::Ptr newClip, const Clip* after);
 
+    // Moves once after each clip move, once the clip's new position can be read: the audio
+    // thread reads the track's clip positions again only when it has moved.
+    void clipMoved() noexcept { clipPositions.fetch_add (1, std::memory_order_release); }
+    std::uint32_t getClipPositionsVersion() const noexcept { return clipPositions.load (std::memory_order_acquire); }
+
     // Any thread except the audio thread (MIDI input threads included): the message is played
     // through the track's plugins at the start of the next block. Lock-free; drops when full.
     void injectLiveMidiMessage (const juce::MidiMessage&, std::uint64_t sourceId);
@@ -73,6 +78,7 @@ private:
     PluginList pluginList;
     juce::ReferenceCountedArray<Clip> clips;
     std::atomic<bool> muted { false }, soloed { false };
+    std::atomic<std::uint32_t> clipPositions { 0 };
     OutputKind outputKind = OutputKind::master;
     AudioTrack* outputTrack = nullptr;
     juce::String outputMidiDevice;

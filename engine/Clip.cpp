@@ -23,6 +23,7 @@ void Clip::setPosition (ClipPosition pos)
     const auto s = finiteOr (pos.start, 0.0);
     position = { s, juce::jmax (s, finiteOr (pos.end, s)), juce::jmax (0.0, finiteOr (pos.offset, 0.0)) };
     publishedPosition.write (position);
+    track.clipMoved();
 }
 
 bool Clip::readPosition (ClipPosition& out) const noexcept ZENDREL_NONBLOCKING

@@ -244,6 +244,9 @@ struct FourOscPlugin::Processor
         Envelope envelope;
         StateVariableFilter filter;
         int fadeLeft = 0;   // samples of the stop fade still to go; 0 when not fading
+        // The settings and note its oscillators and filter were last set for (0: none yet).
+        std::uint64_t settingsApplied = 0;
+        int noteApplied = -1;
     };
 
     Settings settings {};
@@ -256,6 +259,22 @@ struct FourOscPlugin::Processor
     double lfoPhase = 0.0;
     float lfoNow = 0.0f;
     float masterGain = 1.0f;
+
+    // What follows the settings is worked out again only when they change, unless LFO 1
+    // moves it: the same inputs give the same values, without their powers and tangents.
+    int settingsCounter = -1;                 // of the copy taken last
+    std::uint64_t settingsVersion = 1;        // moves with every copy taken and every new rate
+    bool voicesModulated = false;             // LFO 1 moves something updateVoice works out
+    float masterTarget = 1.0f;
+    std::uint64_t masterTargetVersion = 0;
+
+    void settingsChanged() noexcept
+    {
+        ++settingsVersion;
+        voicesModulated = false;
+        for (int t = 0; t < numModTargets; ++t)
+            voicesModulated = voicesModulated || (settings.modActive[(size_t) t] && t != (int) ModTarget::masterLevel);
+    }
 
     void resetVoices() noexcept
     {
@@ -295,6 +314,7 @@ struct FourOscPlugin::Processor
             v.phase.fill (0.0f);
             v.filter = {};
             v.envelope = {};
+            v.settingsApplied = 0;
         }
         v.active = true;
         v.note = note;
@@ -404,6 +424,11 @@ struct FourOscPlugin::Processor
 
     void updateVoice (Voice& v) noexcept
     {
+        if (! voicesModulated && v.settingsApplied == settingsVersion && v.noteApplied == v.note)
+            return;
+        v.settingsApplied = settingsVersion;
+        v.noteApplied = v.note;
+
         for (int o = 0; o < numOscillators; ++o)
         {
             const auto& osc = settings.osc[(size_t) o];
@@ -441,7 +466,12 @@ struct FourOscPlugin::Processor
 
     void render (float* out, int numSamples) noexcept
     {
-        const float targetGain = juce::Decibels::decibelsToGain (modulated (ModTarget::masterLevel, clampf (settings.masterLevelDb, -100.0f, 0.0f)), -100.0f);
+        if (settings.modActive[(size_t) ModTarget::masterLevel] || masterTargetVersion != settingsVersion)
+        {
+            masterTarget = juce::Decibels::decibelsToGain (modulated (ModTarget::masterLevel, clampf (settings.masterLevelDb, -100.0f, 0.0f)), -100.0f);
+            masterTargetVersion = settingsVersion;
+        }
+        const float targetGain = masterTarget;
         const float gainStep = (targetGain - masterGain) / (float) numSamples;
 
         for (auto& v : voices)
@@ -597,6 +627,7 @@ void FourOscPlugin::initialise (const PluginInitialisationInfo& info)
 {
     processor->sampleRate = usableSampleRate (info.sampleRate);
     processor->stopFadeLength = StopFade::lengthFor (processor->sampleRate);
+    processor->settingsChanged();
     reset();
 }
 
@@ -633,8 +664,8 @@ void FourOscPlugin::applyToBuffer (const PluginRenderContext& rc)
     const int n = rc.bufferNumSamples;
     buffer.clear (rc.bufferStartSample, n);
 
-    int counter = 0;
-    published.tryRead (p.settings, counter);
+    if (published.adoptIfNew (p.settings, p.settingsCounter, false))
+        p.settingsChanged();
 
     if (buffer.getNumChannels() == 0)
         return;
@@ -657,11 +688,10 @@ void FourOscPlugin::applyToBuffer (const PluginRenderContext& rc)
     for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
         buffer.copyFrom (ch, rc.bufferStartSample, buffer, 0, rc.bufferStartSample, n);
 
+    // Every channel holds the same samples.
+    const float blockPeak = buffer.getMagnitude (0, rc.bufferStartSample, n);
     for (int ch = 0; ch < std::min (2, buffer.getNumChannels()); ++ch)
-    {
-        const float blockPeak = buffer.getMagnitude (ch, rc.bufferStartSample, n);
         raiseAtomicMaximum (peaks[(size_t) ch], blockPeak);
-    }
 }
 
 } // namespace engine

@@ -54,7 +54,6 @@ void MidiClipPlayer::stopAll (MidiMessageArray& dest) noexcept ZENDREL_NONBLOCKI
 
 void MidiClipPlayer::render (MidiMessageArray& dest, int numSamples, double t0, double rate, double bpm) noexcept ZENDREL_NONBLOCKING
 {
-    clip->readPosition (position); // keeps the last whole copy while a move is being written
     const auto pos = position;
     const double t1 = t0 + numSamples / rate;
 

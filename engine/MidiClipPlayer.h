@@ -31,6 +31,17 @@ public:
     // Continues the pass that a player of the previous plan had under way.
     void takeStateFrom (const MidiClipPlayer&) noexcept ZENDREL_NONBLOCKING;
 
+    // Audio thread: takes the clip's position as last written whole (the copy held is kept
+    // while a write is under way). render plays the position taken last.
+    const ClipPosition& refreshPosition() noexcept ZENDREL_NONBLOCKING
+    {
+        clip->readPosition (position);
+        return position;
+    }
+
+    // A player out of its pass needs no call while its clip is away from the playhead.
+    bool isInPass() const noexcept { return inPass; }
+
     void render (MidiMessageArray& dest, int numSamples, double t0, double sampleRate, double bpm) noexcept ZENDREL_NONBLOCKING;
     // Note-offs at the block start for every sounding note, and the pass ends.
     void stopAll (MidiMessageArray& dest) noexcept ZENDREL_NONBLOCKING;

@@ -18,6 +18,10 @@ namespace
     // in 0.6 s, its gain reduction 30 dB a second), and what a plugin holds back comes out.
     constexpr double minimumQuietSeconds = 2.0;
 
+    // A clip is played in a block when its span comes this close to the block: far enough that
+    // a clip left out cannot reach the block, whatever the rounding of its edges to samples.
+    constexpr double clipMarginSamples = 2.0;
+
     // Below this (-120 dBFS) a stage counts as silent.
     constexpr float audibleLevel = 1.0e-6f;
 
@@ -297,6 +301,12 @@ void RenderPlan::buildNode (Node& n, PluginList& list, AudioTrack* track, const 
                         n.orphans.push_back (mp.get());
                 }
 
+    n.waveTimes.prepare ((int) n.waveClips.size());
+    n.midiTimes.prepare ((int) n.midiClips.size());
+    n.waveSelected.assign (n.waveClips.size(), 0);
+    n.midiInPass.assign (n.midiClips.size(), 0);
+    refreshClipTimes (n);
+
     // Mono tracks stay mono up to the plugin that makes them stereo.
     n.sourceChannels = (anyWave && ! anyStereo) ? 1 : 2;
 
@@ -332,6 +342,14 @@ void RenderPlan::takeStateFrom (const RenderPlan& previous) noexcept ZENDREL_NON
         return;
     for (auto& [now, before] : midiHandover)
         now->takeStateFrom (*before);
+
+    for (auto& n : nodes)
+    {
+        n.numMidiInPass = 0;
+        for (size_t i = 0; i < n.midiClips.size(); ++i)
+            if (n.midiClips[i]->isInPass())
+                n.midiInPass[(size_t) n.numMidiInPass++] = (int) i;
+    }
 
     master.awake = previous.master.awake;
     master.quietSamples = previous.master.quietSamples;
@@ -389,24 +407,19 @@ bool RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
         if (allNotesOff)
         {
             midi.isAllNotesOff = true;
-            for (auto& mp : n.midiClips)
-                mp->stopAll (midi);
+            endMidiPasses (n);
         }
 
         if (playing)
         {
-            for (auto& wp : n.waveClips)
-                wp->addTo (n.buffer, channels, numSamples, t0);
-            const auto bpm = tempo.getBpm();
-            for (auto& mp : n.midiClips)
-                mp->render (midi, numSamples, t0, sampleRate, bpm);
+            playClips (n, channels, numSamples, t0);
         }
         else
         {
-            for (auto& wp : n.waveClips)
-                wp->reset();
-            for (auto& mp : n.midiClips)
-                mp->stopAll (midi);
+            for (int i = 0; i < n.numWaveSelected; ++i)
+                n.waveClips[(size_t) n.waveSelected[(size_t) i]]->reset();
+            n.numWaveSelected = 0;
+            endMidiPasses (n);
         }
 
         n.track->readLiveMidi (midi);
@@ -490,6 +503,61 @@ bool RenderPlan::runNode (Node& n, int numSamples, double t0, bool playing, bool
     if (channels == 1)
         n.buffer.copyFrom (1, 0, n.buffer, 0, 0, numSamples);
     return sounded;
+}
+
+void RenderPlan::refreshClipTimes (Node& n) noexcept ZENDREL_NONBLOCKING
+{
+    const auto version = n.track->getClipPositionsVersion();
+    if (n.clipTimesRead && version == n.clipPositionsSeen)
+        return;
+    n.clipTimesRead = true;
+    n.clipPositionsSeen = version;
+    for (size_t i = 0; i < n.waveClips.size(); ++i)
+        n.waveTimes.setSpan ((int) i, n.waveClips[i]->refreshPosition());
+    n.waveTimes.sort();
+    for (size_t i = 0; i < n.midiClips.size(); ++i)
+        n.midiTimes.setSpan ((int) i, n.midiClips[i]->refreshPosition());
+    n.midiTimes.sort();
+}
+
+// Plays only the clips near the block, in the track's order, exactly as playing every clip
+// would: a clip away from the block adds nothing, and what its player would have done there
+// is done here (a wave player left out reads afresh next time; a MIDI player in its pass is
+// played until the pass ends, so a clip moved or muted away releases its notes).
+void RenderPlan::playClips (Node& n, int channels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING
+{
+    refreshClipTimes (n);
+    const double from = t0 - clipMarginSamples / sampleRate;
+    const double to = t0 + (numSamples + clipMarginSamples) / sampleRate;
+
+    const auto wave = n.waveTimes.select (from, to, {});
+    ClipTimeIndex::forEachLeft ({ n.waveSelected.data(), (size_t) n.numWaveSelected }, wave,
+                                [&n] (int clip) { n.waveClips[(size_t) clip]->reset(); });
+    for (auto clip : wave)
+        n.waveClips[(size_t) clip]->addTo (n.buffer, channels, numSamples, t0);
+    std::copy (wave.begin(), wave.end(), n.waveSelected.begin());
+    n.numWaveSelected = (int) wave.size();
+
+    if (n.midiClips.empty())
+        return;
+    const auto bpm = tempo.getBpm();
+    const auto midi = n.midiTimes.select (from, to, { n.midiInPass.data(), (size_t) n.numMidiInPass });
+    n.numMidiInPass = 0;
+    for (auto clip : midi)
+    {
+        auto& player = *n.midiClips[(size_t) clip];
+        player.render (*n.midi, numSamples, t0, sampleRate, bpm);
+        if (player.isInPass())
+            n.midiInPass[(size_t) n.numMidiInPass++] = clip;
+    }
+}
+
+// Note-offs for what the players in their pass left sounding; the others have none.
+void RenderPlan::endMidiPasses (Node& n) noexcept ZENDREL_NONBLOCKING
+{
+    for (int i = 0; i < n.numMidiInPass; ++i)
+        n.midiClips[(size_t) n.midiInPass[(size_t) i]]->stopAll (*n.midi);
+    n.numMidiInPass = 0;
 }
 
 bool RenderPlan::isReachedLive (const Node& n) const noexcept ZENDREL_NONBLOCKING

@@ -2,6 +2,7 @@
 
 #include "AudioTrack.h"
 #include "ClipReadAhead.h"
+#include "ClipTimeIndex.h"
 #include "InputDeviceInstance.h"
 #include "MidiClipPlayer.h"
 #include "TempoSequence.h"
@@ -62,6 +63,16 @@ public:
         std::vector<Slot> slots;
         std::vector<std::unique_ptr<WaveClipPlayer>> waveClips;
         std::vector<std::unique_ptr<MidiClipPlayer>> midiClips;
+        // The clips near the playhead, found without reading every clip's position at every
+        // block: the positions are read again only after one of the track's clips moved.
+        ClipTimeIndex waveTimes, midiTimes;
+        std::uint32_t clipPositionsSeen = 0;
+        bool clipTimesRead = false;
+        std::vector<int> waveSelected;        // wave players the last block played; the others
+                                              // are reset, as a block away from their clip leaves them
+        int numWaveSelected = 0;
+        std::vector<int> midiInPass;          // MIDI players inside a pass of their clip
+        int numMidiInPass = 0;
         int sourceChannels = 2;
         Destination destination = Destination::master;
         int destinationNode = -1;             // for Destination::node
@@ -146,6 +157,9 @@ private:
     void releaseDepartedOutputs (MidiOutputSink*) noexcept ZENDREL_NONBLOCKING;
     // Runs the node; with `measure`, returns whether any stage of it was audible.
     bool runNode (Node&, int numSamples, double t0, bool playing, bool allNotesOff, bool silenced, bool measure) noexcept ZENDREL_NONBLOCKING;
+    void refreshClipTimes (Node&) noexcept ZENDREL_NONBLOCKING;
+    void playClips (Node&, int channels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING;
+    void endMidiPasses (Node&) noexcept ZENDREL_NONBLOCKING;
     bool wakes (Node&, bool playing, bool allNotesOff) noexcept ZENDREL_NONBLOCKING;
     bool isReachedLive (const Node&) const noexcept ZENDREL_NONBLOCKING;
     void followQuiet (Node&, bool sounded, bool playing, int numSamples) noexcept ZENDREL_NONBLOCKING;

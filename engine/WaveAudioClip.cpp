@@ -30,16 +30,21 @@ void WaveAudioClip::setGainDB (float dB) noexcept
         gainDb.store (juce::jlimit (-100.0f, 24.0f, dB), std::memory_order_relaxed);
 }
 
-float WaveAudioClip::getGainAt (const ClipPosition& pos, double t) const noexcept
+WaveAudioClip::GainShape WaveAudioClip::getGainShape() const noexcept
+{
+    return { (double) juce::Decibels::decibelsToGain (getGainDB(), -100.0f), getFadeIn(), getFadeOut() };
+}
+
+float WaveAudioClip::GainShape::at (const ClipPosition& pos, double t) const noexcept
 {
     const auto s = pos.start;
     const auto e = pos.end;
     if (t < s || t >= e)
         return 0.0f;
 
-    auto g = (double) juce::Decibels::decibelsToGain (getGainDB(), -100.0f);
-    const auto fi = getFadeIn();
-    const auto fo = getFadeOut();
+    auto g = gain;
+    const auto fi = fadeIn;
+    const auto fo = fadeOut;
     if (fi > 0.0 && t - s < fi)
         g *= (t - s) / fi;
     if (fo > 0.0 && e - t < fo)

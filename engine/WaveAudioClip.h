@@ -30,9 +30,17 @@ public:
     void setGainDB (float dB) noexcept;
     float getGainDB() const noexcept { return gainDb.load (std::memory_order_relaxed); }
 
-    // Gain of the clip at an edit time when it sits at that position: clip gain times both
-    // fade ramps; 0 outside the clip.
-    float getGainAt (const ClipPosition&, double editTime) const noexcept;
+    // The clip gain and fade lengths read once, for a run of samples.
+    struct GainShape
+    {
+        double gain = 1.0, fadeIn = 0.0, fadeOut = 0.0;
+
+        // Gain of the clip at an edit time when it sits at that position: clip gain times both
+        // fade ramps; 0 outside the clip.
+        float at (const ClipPosition&, double editTime) const noexcept;
+    };
+    GainShape getGainShape() const noexcept;
+    float getGainAt (const ClipPosition& pos, double editTime) const noexcept { return getGainShape().at (pos, editTime); }
 
 private:
     AudioFileInfo source;

@@ -8,6 +8,7 @@ ClipScratch::ClipScratch (int maxBlockSize) : size (juce::jmax (maxBlockSize, in
 {
     planar.setSize (2, size);
     ints.allocate ((size_t) (2 * size), true);
+    gains.allocate ((size_t) size, true);
     intChannels[0] = ints.get();
     intChannels[1] = ints.get() + size;
 }
@@ -114,7 +115,6 @@ void WaveClipPlayer::readResampled (int numSamples, double tStart) noexcept ZEND
 
 void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING
 {
-    clip->readPosition (position); // keeps the last whole copy while a move is being written
     const auto pos = position;
     const int i0 = sampleIndexAt (pos.start, t0, outputRate, numSamples);
     const int i1 = sampleIndexAt (pos.end, t0, outputRate, numSamples);
@@ -133,9 +133,14 @@ void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, in
     else
         readDirect (n, tStart);
 
-    // Inside the fades the gain is constant; only the ramps need a gain per sample.
+    // Inside the fades the gain is constant; only the ramps need a gain per sample, the same
+    // for every channel.
+    const auto shape = clip->getGainShape();
     const double tEnd = tStart + (n - 1) / outputRate;
-    const bool inFade = tStart < pos.start + clip->getFadeIn() || tEnd > pos.end - clip->getFadeOut();
+    const bool inFade = tStart < pos.start + shape.fadeIn || tEnd > pos.end - shape.fadeOut;
+    if (inFade)
+        for (int i = 0; i < n; ++i)
+            scratch.gains[i] = shape.at (pos, tStart + i / outputRate);
 
     for (int ch = 0; ch < destChannels; ++ch)
     {
@@ -143,11 +148,11 @@ void WaveClipPlayer::addTo (juce::AudioBuffer<float>& dest, int destChannels, in
         const auto* in = scratch.planar.getReadPointer (juce::jmin (ch, numChannels - 1));
         if (! inFade)
         {
-            juce::FloatVectorOperations::addWithMultiply (out, in, clip->getGainAt (pos, tStart), n);
+            juce::FloatVectorOperations::addWithMultiply (out, in, shape.at (pos, tStart), n);
             continue;
         }
         for (int i = 0; i < n; ++i)
-            out[i] += in[i] * clip->getGainAt (pos, tStart + i / outputRate);
+            out[i] += in[i] * scratch.gains[i];
     }
 }
 

@@ -20,6 +20,7 @@ struct ClipScratch
     int size = 0;
     juce::AudioBuffer<float> planar;   // 2 x max(block, chunk)
     juce::HeapBlock<int> ints;         // 2 x the same
+    juce::HeapBlock<float> gains;      // the same: a gain per sample through a fade
     int* intChannels[2] {};
 };
 
@@ -32,6 +33,14 @@ public:
     int getNumChannels() const noexcept { return numChannels; }
     WaveAudioClip& getClip() const noexcept { return *clip; }
     const std::shared_ptr<MappedAudioSource>& getSource() const noexcept { return source; }
+
+    // Audio thread: takes the clip's position as last written whole (the copy held is kept
+    // while a write is under way). addTo plays the position taken last.
+    const ClipPosition& refreshPosition() noexcept ZENDREL_NONBLOCKING
+    {
+        clip->readPosition (position);
+        return position;
+    }
 
     // Adds the clip's part of [t0, t0 + numSamples / rate) into dest (one or two channels).
     void addTo (juce::AudioBuffer<float>& dest, int destChannels, int numSamples, double t0) noexcept ZENDREL_NONBLOCKING;

@@ -249,13 +249,15 @@ TEST (EngineObjects, LevelMeasurerClientsTakeAndClearTheirOwnPeaks)
 
 // A driver thread plays the edit as a device would, while the message thread changes the
 // structure: playback never stops, and a removed plugin is called at most in the block under
-// way at its removal, then deinitialised on the message thread.
+// way at its removal, then deinitialised on the message thread. A clip moved away and back is
+// heard where it is within a few blocks.
 TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
 {
     TestEngine te;
     auto edit = te.makeEdit (1);
     auto* t = edit->getAudioTrack (0);
-    ASSERT_NE (t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 30.0, 0.25f), { 0.0, 30.0, 0.0 }), nullptr);
+    auto* first = t->insertWaveClip ("c", writeDc (te.folder.getChildFile ("dc.wav"), 1, rate, 30.0, 0.25f), { 0.0, 30.0, 0.0 });
+    ASSERT_NE (first, nullptr);
 
     auto& transport = edit->getTransport();
     transport.setPlaybackFormat (rate, 256);
@@ -304,6 +306,13 @@ TEST (EngineStructure, PluginsAndClipsChangeWhilePlayingUnderALiveDriver)
     for (int i = 0; i < 100 && probe->deinitialiseCount == 0; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (probe->deinitialiseCount, 1);
+    EXPECT_NEAR (lastSample.load(), 0.25f, 1.0e-5);
+
+    first->setPosition ({ 100.0, 130.0, 0.0 });
+    waitBlocks (3);
+    EXPECT_EQ (lastSample.load(), 0.0f);
+    first->setPosition ({ 0.0, 30.0, 0.0 });
+    waitBlocks (3);
     EXPECT_NEAR (lastSample.load(), 0.25f, 1.0e-5);
     EXPECT_TRUE (transport.isPlaying());
     EXPECT_GT (transport.getPosition(), 0.0);

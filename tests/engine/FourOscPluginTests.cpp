@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <vector>
 
 namespace
@@ -309,6 +310,36 @@ TEST_F (SynthFixture, PropertyChangeIsHeardWithinOneBlock)
     auto x = render (blockSize * 2);
     for (int i = 64; i < blockSize * 2; ++i)
         ASSERT_EQ (x[(size_t) i], 0.0f) << i;
+}
+
+// A held note's oscillators and filter follow a setting changed while it sounds, at the next block.
+TEST_F (SynthFixture, HeldNoteFollowsTuneAndFilterChangedWhileItSounds)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (FourOscPlugin&)> change;
+        std::function<void (const std::vector<float>& before, const std::vector<float>& after)> check;
+    };
+    const std::vector<Case> cases {
+        { "octave up", [] (FourOscPlugin& s) { s.oscParams[0]->tune.set (12.0f); },
+          [this] (const std::vector<float>&, const std::vector<float>& after)
+          { EXPECT_NEAR (measuredFrequency (after, 0, after.size(), sampleRate), 1760.0, 5.0); } },
+        { "filter closed", [] (FourOscPlugin& s) { s.filterFreq.set (40.0f); },
+          [] (const std::vector<float>& before, const std::vector<float>& after)
+          { EXPECT_LT (rms (after, after.size() / 2, after.size()), 0.1 * rms (before, 0, before.size())); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        prepare (48000.0);
+        synth->filterType.set (FourOscPlugin::filterLowPass);
+        const auto before = render (blockSize * 4, { { 0, on (81) } });
+        c.change (*synth);
+        const auto after = render (blockSize * 2);
+        c.check ({ before.end() - blockSize, before.end() }, after);
+    }
 }
 
 // Playback stops, jumps or loops: sounding voices fade out within 5 ms instead of stopping dead.
