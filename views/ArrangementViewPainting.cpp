@@ -543,12 +543,17 @@ public:
         g.fillRect (0, height - strip, width, 1);
         g.fillRect (width - strip, rulerH, 1, juce::jmax (height - rulerH, 0));
 
+        // A playhead crosses the gutter at every tick: its tracks and counter are made only when
+        // the area to paint reaches them.
         g.setColour (C::scrollTrack);
-        g.fillRoundedRectangle (view.timeScrollBar.getBounds().toFloat().reduced (1.0f, 5.0f), 3.0f);
-        g.fillRoundedRectangle (view.trackScrollBar.getBounds().toFloat().reduced (5.0f, 1.0f), 3.0f);
+        for (const auto track : { view.timeScrollBar.getBounds().toFloat().reduced (1.0f, 5.0f),
+                                  view.trackScrollBar.getBounds().toFloat().reduced (5.0f, 1.0f) })
+            if (g.clipRegionIntersects (track.getSmallestIntegerContainer()))
+                g.fillRoundedRectangle (track, 3.0f);
 
-        drawFitted (g, trackCounterText (view.firstVisibleRow, geometry.visibleRows(), arrangementRowCount (model)),
-                    { 8, height - strip, 180, strip }, Just::centredLeft, arrangementFont (9.0f, true), C::mutedText);
+        if (const juce::Rectangle<int> counter (8, height - strip, 180, strip); g.clipRegionIntersects (counter))
+            drawFitted (g, trackCounterText (view.firstVisibleRow, geometry.visibleRows(), arrangementRowCount (model)), counter,
+                        Just::centredLeft, arrangementFont (9.0f, true), C::mutedText);
     }
 
 private:
