@@ -17,7 +17,7 @@ namespace
     // selection and the time range stay.
     void dropClipSelection (ArrangementView& view)
     {
-        view.thumbnails.clear();
+        view.clearThumbnails();
         view.selectedClipId.clear();
         view.selectedClipIds.clear();
         view.clipAnchorId.clear();

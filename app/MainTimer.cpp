@@ -148,6 +148,11 @@ void MainComponent::timerCallback()
     if (moving)
         TimerPace::wakeAll();
     timerPace.settle (moving);
+
+    // What the tick asked to repaint is painted now rather than at the window's next frame,
+    // which would wake the program a second time for each tick.
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 std::vector<bool> MainComponent::shownInputAvailability() const

@@ -11,7 +11,9 @@
 // process thread, which runs the audio callback, wakes once per period (187.5 times a second). Goals for the whole process: below 1 % empty at rest, below 2 %
 // for the reference at rest, below 10 % playing.
 //
-// The environment variable ZENDREL_PROGRAM names another build of the program to measure.
+// The environment variable ZENDREL_PROGRAM names another build of the program to measure;
+// ZENDREL_PERF_FOLDER names a folder where `perf record --call-graph dwarf` also records each case (its numbers
+// then count perf's own cost too).
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -233,6 +235,21 @@ private:
     pid_t pid = -1;
 };
 
+// One case measured, and recorded by perf too when ZENDREL_PERF_FOLDER names a folder.
+Measurement measureCase (pid_t pid, double seconds, const char* name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("ZENDREL_PERF_FOLDER", {});
+    std::unique_ptr<Spawned> perf;
+    if (folder.isNotEmpty())
+        perf = std::make_unique<Spawned> (
+            std::vector<std::string> { "perf", "record", "--call-graph", "dwarf", "-F", "999", "-o", juce::File (folder).getChildFile (juce::String (name) + ".data").getFullPathName().toStdString(),
+                                       "-p", std::to_string (pid), "--", "sleep", std::to_string (seconds) },
+            juce::File (folder).getChildFile (juce::String (name) + ".log"));
+    auto m = measureProcess (pid, seconds);
+    std::this_thread::sleep_for (std::chrono::milliseconds (perf != nullptr ? 1500 : 0)); // perf writes its file
+    return m;
+}
+
 bool isInstalled (const char* tool)
 {
     return runCommand ({ "sh", "-c", juce::String ("command -v ") + tool }).exitCode == 0;
@@ -385,7 +402,7 @@ void BM_EmptyProjectAtRest (benchmark::State& state)
     program.settle();
 
     for (auto _ : state)
-        report (state, "Empty project at rest", program.run.getPid(), measureProcess (program.run.getPid(), 15.0));
+        report (state, "Empty project at rest", program.run.getPid(), measureCase (program.run.getPid(), 15.0, "empty-at-rest"));
 }
 BENCHMARK (BM_EmptyProjectAtRest)->Iterations (1)->Unit (benchmark::kSecond);
 
@@ -408,7 +425,7 @@ void BM_ReferenceProjectAtRest (benchmark::State& state)
         return;
     for (auto _ : state)
         report (state, "Reference project at rest", referenceProgram()->run.getPid(),
-                measureProcess (referenceProgram()->run.getPid(), 15.0));
+                measureCase (referenceProgram()->run.getPid(), 15.0, "reference-at-rest"));
 }
 BENCHMARK (BM_ReferenceProjectAtRest)->Iterations (1)->Unit (benchmark::kSecond);
 
@@ -421,7 +438,7 @@ void BM_ReferenceProjectPlaying (benchmark::State& state)
     std::this_thread::sleep_for (std::chrono::seconds (1));
 
     for (auto _ : state)
-        report (state, "Reference project playing", program.run.getPid(), measureProcess (program.run.getPid(), 10.0));
+        report (state, "Reference project playing", program.run.getPid(), measureCase (program.run.getPid(), 10.0, "reference-playing"));
 
     zendrel::e2e::pressKeys (program.window, "space");
     referenceProgram().reset();

@@ -59,7 +59,8 @@ endif()
 if(ZENDREL_WITH_GUI)
   # JUCE 7.0.5 gives every Linux window a frame timer that runs at the display's rate for as long
   # as the window exists, so an idle program wakes a hundred times a second to paint nothing. The
-  # patches in cmake/juce-patches let it rest while nothing waits to be painted. Only the files
+  # patches in cmake/juce-patches let it rest while nothing waits to be painted, and keep one
+  # image as large as the window for its paints. Only the files
   # they touch are compiled from a patched copy (with LF line ends, as the patches are written);
   # everything else is Debian's JUCE as it is.
   get_target_property(zendrel_juce_modules juce_gui_basics INTERFACE_JUCE_MODULE_PATH)

@@ -232,7 +232,7 @@ public:
         {
         }
 
-        String clipId;
+        const String clipId;
         juce::AudioThumbnail thumbnail;
     };
 
@@ -307,7 +307,10 @@ public:
         ArrangementView& view;
     };
     ThumbnailWatcher thumbnailWatcher { *this };
+    // Changed only through addThumbnail and clearThumbnails, which give the list a new stamp: the
+    // painter's index of the thumbnails by clip id stays while the stamp does.
     std::vector<std::unique_ptr<ClipThumbnail>> thumbnails;
+    juce::uint64 thumbnailsStamp = 0;
     double playheadSeconds = 0.0;
     const TakeState* takeState = nullptr;
     bool fileDragActive = false;
@@ -447,6 +450,7 @@ public:
     //==============================================================================
     // Painting, overlays and accessibility.
     void addThumbnail (const String& clipId, const juce::File& file);
+    void clearThumbnails();
     void setFileDropHint (const String& trackId, bool accepted, String message, bool createsNewTrack, String formatLabel);
     void paintFileDropOverlay (juce::Graphics&);
     void paintTrackRecordingState (juce::Graphics&, int row, const String& trackId, bool midi);

@@ -253,28 +253,31 @@ void drawFitted (juce::Graphics& g, const juce::String& text, juce::Rectangle<in
 
 //==============================================================================
 // The thumbnails by clip id. Indexing a thousand clips costs more than painting the few shown,
-// so the index is kept while the list it was made from stays the same: the same entries, for the
-// same clips.
+// and so does even comparing a thousand entries with those indexed: the index is kept while the
+// list it was made from keeps its stamp.
+juce::uint64 newThumbnailsStamp()
+{
+    static juce::uint64 last = 0;
+    return ++last;
+}
+
 class ThumbnailIndex
 {
 public:
     using Entries = std::vector<std::unique_ptr<ArrangementView::ClipThumbnail>>;
 
-    void refresh (const Entries& thumbnails)
+    void refresh (const Entries& thumbnails, juce::uint64 stamp)
     {
-        if (madeFrom (thumbnails))
+        if (stamp == madeFromStamp)
             return;
 
-        seen.clear();
+        madeFromStamp = stamp;
         byClipId.clear();
         byClipId.reserve (thumbnails.size());
 
         // The first entry of an id wins.
         for (const auto& entry : thumbnails)
-        {
-            seen.push_back ({ entry.get(), entry->clipId });
             byClipId.emplace (entry->clipId, &entry->thumbnail);
-        }
     }
 
     juce::AudioThumbnail* find (const juce::String& clipId) const
@@ -284,25 +287,7 @@ public:
     }
 
 private:
-    bool madeFrom (const Entries& thumbnails) const
-    {
-        if (thumbnails.size() != seen.size())
-            return false;
-
-        for (size_t i = 0; i < seen.size(); ++i)
-            if (seen[i].entry != thumbnails[i].get() || seen[i].clipId != thumbnails[i]->clipId)
-                return false;
-
-        return true;
-    }
-
-    struct Seen
-    {
-        const ArrangementView::ClipThumbnail* entry;   // compared, never followed
-        juce::String clipId;
-    };
-
-    std::vector<Seen> seen;
+    juce::uint64 madeFromStamp = 0;
     std::unordered_map<juce::String, juce::AudioThumbnail*> byClipId;
 };
 
@@ -443,7 +428,8 @@ public:
                 const auto& track = model.tracks[(size_t) row];
                 placeAudioClips (row, track);
                 paintLane (row, true);
-                paintAudioHeader (row, track);
+                if (g.clipRegionIntersects (headerArea (row)))
+                    paintAudioHeader (row, track);
                 paintAudioClips (track.channels);
                 view.paintTrackRecordingState (g, row, track.id, false);
                 paintJunctions (row, track);
@@ -453,7 +439,8 @@ public:
                 const auto& track = model.instrumentTracks[(size_t) (row - audioRows)];
                 placeMidiClips (row, track);
                 paintLane (row, false);
-                paintInstrumentHeader (row, track);
+                if (g.clipRegionIntersects (headerArea (row)))
+                    paintInstrumentHeader (row, track);
                 paintMidiClips();
                 view.paintTrackRecordingState (g, row, track.id, true);
             }
@@ -556,12 +543,17 @@ public:
         g.fillRect (0, height - strip, width, 1);
         g.fillRect (width - strip, rulerH, 1, juce::jmax (height - rulerH, 0));
 
+        // A playhead crosses the gutter at every tick: its tracks and counter are made only when
+        // the area to paint reaches them.
         g.setColour (C::scrollTrack);
-        g.fillRoundedRectangle (view.timeScrollBar.getBounds().toFloat().reduced (1.0f, 5.0f), 3.0f);
-        g.fillRoundedRectangle (view.trackScrollBar.getBounds().toFloat().reduced (5.0f, 1.0f), 3.0f);
+        for (const auto track : { view.timeScrollBar.getBounds().toFloat().reduced (1.0f, 5.0f),
+                                  view.trackScrollBar.getBounds().toFloat().reduced (5.0f, 1.0f) })
+            if (g.clipRegionIntersects (track.getSmallestIntegerContainer()))
+                g.fillRoundedRectangle (track, 3.0f);
 
-        drawFitted (g, trackCounterText (view.firstVisibleRow, geometry.visibleRows(), arrangementRowCount (model)),
-                    { 8, height - strip, 180, strip }, Just::centredLeft, arrangementFont (9.0f, true), C::mutedText);
+        if (const juce::Rectangle<int> counter (8, height - strip, 180, strip); g.clipRegionIntersects (counter))
+            drawFitted (g, trackCounterText (view.firstVisibleRow, geometry.visibleRows(), arrangementRowCount (model)), counter,
+                        Just::centredLeft, arrangementFont (9.0f, true), C::mutedText);
     }
 
 private:
@@ -809,7 +801,7 @@ private:
     //==============================================================================
     // Audio clips
 
-    void indexThumbnails() { thumbnailIndex().refresh (view.thumbnails); }
+    void indexThumbnails() { thumbnailIndex().refresh (view.thumbnails, view.thumbnailsStamp); }
 
     juce::AudioThumbnail* thumbnailFor (const juce::String& clipId) const { return thumbnailIndex().find (clipId); }
 
@@ -851,7 +843,8 @@ private:
         g.reduceClipRegion (timeline);
 
         for (const auto& placed : placedAudio)
-            paintAudioClip (*placed.clip, placed.body, channels, placed.selected);
+            if (placed.selected || g.clipRegionIntersects (placed.body.expanded (5)))
+                paintAudioClip (*placed.clip, placed.body, channels, placed.selected);
     }
 
     void paintAudioClip (const pedagogical::AudioClip& clip, juce::Rectangle<int> body, int channels, bool selected)
@@ -1116,10 +1109,12 @@ private:
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (timeline);
 
+        // A MIDI clip draws nothing beyond its outline, 2 px around its body.
         for (const auto& placed : placedMidi)
-            paintMidiClip (*placed.clip, placed.body,
-                           makeMidiNoteWindow (*placed.clip, placed.startBeats, placed.lengthBeats, placed.trimmed),
-                           placed.startBeats, placed.moving);
+            if (g.clipRegionIntersects (placed.body.expanded (2)))
+                paintMidiClip (*placed.clip, placed.body,
+                               makeMidiNoteWindow (*placed.clip, placed.startBeats, placed.lengthBeats, placed.trimmed),
+                               placed.startBeats, placed.moving);
     }
 
     void paintMidiClip (const pedagogical::MidiClip& clip, juce::Rectangle<int> body, const MidiNoteWindow& window,
@@ -1279,7 +1274,14 @@ void ArrangementView::addThumbnail (const String& clipId, const juce::File& file
     entry->thumbnail.addChangeListener (&thumbnailWatcher);
     entry->thumbnail.setSource (new juce::FileInputSource (file));
     thumbnails.push_back (std::move (entry));
+    thumbnailsStamp = newThumbnailsStamp();
     repaint();
+}
+
+void ArrangementView::clearThumbnails()
+{
+    thumbnails.clear();
+    thumbnailsStamp = newThumbnailsStamp();
 }
 
 void ArrangementView::paint (juce::Graphics& g)

@@ -376,7 +376,7 @@ MixerView::ShownMeter MixerView::shownStripMeter (juce::Rectangle<int> area, int
         clipped = haveInput && clippedAt (meters.inputs.clipped, audioTrackIndex);
     }
 
-    return { stripIndex, area, stereoMeterFace (area, levels, peaks, clipped, mono, live) };
+    return { stripIndex, area, stereoMeterFace (area, levels, peaks, clipped, mono, live), levels, peaks };
 }
 
 // The same columns and strips as the painter: the master at the right, the auxiliaries and the
@@ -393,7 +393,8 @@ MixerView::ShownMeters MixerView::getShownMeters() const
         const int top = FaderTops::master (height, compact);
         const juce::Rectangle<int> meter (x + iw - 34, top, 16, bottom - top);
         shown.meters.push_back ({ -1, meter,
-                                  stereoMeterFace (meter, meters.masterLevels, meters.masterPeaks, meters.masterClipped, false, false) });
+                                  stereoMeterFace (meter, meters.masterLevels, meters.masterPeaks, meters.masterClipped, false, false),
+                                  meters.masterLevels, meters.masterPeaks });
     }
 
     const int tracks = trackCount();
@@ -494,8 +495,11 @@ void MixerView::repaintChangedMeters (const ShownMeters& before)
             return;
         }
 
-        if (was.face.columns != now.face.columns)
-            repaint (now.area);
+        // Only the columns: their bars cover them whole, so the paint need not redo the strip.
+        const auto columns = stereoMeterColumns (now.area, now.face.mono);
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (was.face.columns[c] != now.face.columns[c])
+                repaint (columns[c]);
         if (was.face.clipped != now.face.clipped)
             repaint (meterClipMarkArea (now.area));
     }

@@ -163,6 +163,7 @@ public:
         int stripIndex = -1;            // strips in the meter order; -1 for the master
         juce::Rectangle<int> area;      // the columns, as drawStereoMeter places them
         StereoMeterFace face;
+        LevelPair levels, peaks;        // what the face was made from
     };
     struct ShownActivityDot
     {
@@ -237,6 +238,7 @@ private:
     void startGesture();
 
     void repaintChangedMeters (const ShownMeters& before);
+    bool paintOnlyMeterColumns (juce::Graphics&) const;
     ShownMeter shownStripMeter (juce::Rectangle<int> area, int stripIndex, bool mono, bool live, int audioTrackIndex) const;
 
     void clearStripPeak (int stripIndex);

@@ -147,6 +147,9 @@ void MixerView::paint (juce::Graphics& g)
 {
     updateNavigation();
 
+    if (paintOnlyMeterColumns (g))
+        return;
+
     // Each strip paints the background of its slot; the rest is filled once the slots are known.
     juce::RectangleList<int> unpainted (getLocalBounds());
     const auto paintStripIn = [&] (juce::Rectangle<int> slot, auto&& paintFace) {
@@ -235,6 +238,28 @@ void MixerView::paint (juce::Graphics& g)
         g.fillRect (part);
 
     paintFooter (g);
+}
+
+// A meter's bars fill its columns opaquely, and only the scale's ticks go over them: where the
+// area to paint lies within the columns (a playing tick), the bars alone paint it as the whole
+// strip would, without making the strips' faces again.
+bool MixerView::paintOnlyMeterColumns (juce::Graphics& g) const
+{
+    const auto shown = getShownMeters();
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& meter : shown.meters)
+            for (const auto& column : stereoMeterColumns (meter.area, meter.face.mono))
+                if (! column.isEmpty())
+                    g.excludeClipRegion (column);
+        if (! g.isClipEmpty())
+            return false;
+    }
+
+    for (const auto& meter : shown.meters)
+        if (g.clipRegionIntersects (meter.area))
+            drawStereoMeterLevels (g, meter.area, meter.levels, meter.peaks, meter.face.clipped, meter.face.mono, meter.face.live);
+    return true;
 }
 
 //==============================================================================

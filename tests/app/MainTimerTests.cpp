@@ -4,6 +4,8 @@
 
 #include "app/LiveShellSupport.h"
 
+#include "support/DesktopTestSupport.h"
+
 namespace zendrel::test
 {
 namespace
@@ -50,6 +52,38 @@ TEST_F (MainTimer, ATickMovesThePlayheadAndTheClockAndFollowsTheDeviceRate)
     EXPECT_DOUBLE_EQ (m.getArrangementView()->playheadSeconds, 75.5);
     EXPECT_EQ (MainComponentTestAccess::clockLabel (m).getText(), "01:15.500");
     EXPECT_EQ (MainComponentTestAccess::lastDeviceSampleRate (m), 48000.0) << "the status line shows the device's new rate";
+}
+
+// In the program's window, a tick paints what it moved before it returns, rather than leaving it
+// for the window's next frame: that would wake the program a second time for each tick.
+TEST_F (MainTimer, InAWindowATickPaintsWhatItMovedBeforeItReturns)
+{
+    struct PaintCounter : juce::Component
+    {
+        void paint (juce::Graphics&) override { ++paints; }
+        int paints = 0;
+    };
+
+    auto& m = makeLiveMain();
+    juce::DocumentWindow window ("Zendrel", juce::Colours::black, 0);
+    window.setContentNonOwned (&m, false);
+    window.setBounds (0, 0, 1200, 800);
+    window.setVisible (true);
+    ASSERT_TRUE (dispatchUntil ([&] { return window.isShowing(); }));
+    // A see-through cover over everything, painted whenever any part of the window is.
+    PaintCounter cover;
+    cover.setInterceptsMouseClicks (false, false);
+    m.addAndMakeVisible (cover);
+    cover.setBounds (m.getLocalBounds());
+    dispatchUntil ([] { return false; }, 300); // the first paints are done and have reached the display
+
+    transport().setPosition (12.0);
+    const auto before = cover.paints;
+    tick();
+    EXPECT_GT (cover.paints, before) << "the playhead and the clock moved";
+
+    m.removeChildComponent (&cover);
+    window.clearContentComponent();
 }
 
 TEST_F (MainTimer, MidiActivityLightsTheListeningTracksOncePerNewMessage)

@@ -118,13 +118,19 @@ TEST_F (MainWindowRepaint, APlayingTickAsksForThePlayheadsColumnsAndTheMetersTha
     EXPECT_TRUE (region.containsRectangle (oldColumn)) << describe (region);
     EXPECT_TRUE (region.containsRectangle (newColumn)) << describe (region);
 
-    // The playing clip's strip, the armed track's input and the master rose.
+    // The playing clip's strip, the armed track's input and the master rose: their bars' columns
+    // are asked for, not the scales and gaps between them, which the strips' faces paint.
     int risen = 0;
     for (const auto& meter : mixer.getShownMeters().meters)
     {
         if (meter.stripIndex > 1)
             continue;
-        EXPECT_TRUE (region.containsRectangle (inWindow (mixer, meter.area))) << "strip " << meter.stripIndex << ": " << describe (region);
+        const auto columns = stereoMeterColumns (meter.area, meter.face.mono);
+        for (const auto& column : columns)
+            if (! column.isEmpty())
+                EXPECT_TRUE (region.containsRectangle (inWindow (mixer, column))) << "strip " << meter.stripIndex << ": " << describe (region);
+        const auto gap = meter.face.mono ? meter.area.withRight (columns[0].getX()) : meter.area.withLeft (columns[0].getRight()).withRight (columns[1].getX());
+        EXPECT_FALSE (region.intersects (inWindow (mixer, gap))) << "strip " << meter.stripIndex << ": " << describe (region);
         ++risen;
     }
     EXPECT_EQ (risen, 3);
