@@ -40,7 +40,6 @@ public:
         float at (const ClipPosition&, double editTime) const noexcept;
     };
     GainShape getGainShape() const noexcept;
-    float getGainAt (const ClipPosition& pos, double editTime) const noexcept { return getGainShape().at (pos, editTime); }
 
 private:
     AudioFileInfo source;
